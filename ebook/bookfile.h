@@ -1,0 +1,29 @@
+// The e-book file: a copy of the reader stub whose offset field (38 bytes at
+// file offset 80) holds the stub's length S in decimal, followed at S by a
+// container file that holds the book. See docs/formats.md, "E-book file".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace ebook {
+
+inline constexpr std::size_t kOffsetFieldAt = 80;
+inline constexpr std::size_t kOffsetFieldSize = 38;
+inline constexpr std::size_t kOffsetFieldEnd = kOffsetFieldAt + kOffsetFieldSize; // 118
+inline constexpr std::uint64_t kMaxBookOffset = 0x7FFFFFFF; // read as a signed 32-bit number
+
+/// The book offset S held by the offset field of `file` (the file's bytes, or
+/// at least its first 118). The field holds S when the bytes before its first
+/// zero byte are one or more decimal digits whose value is at most
+/// kMaxBookOffset; otherwise (a bare stub, a damaged book) there is no book.
+std::optional<std::uint64_t> ReadOffsetField(std::span<const std::uint8_t> file);
+
+/// Writes S into the offset field of `file` (at least 118 bytes): its decimal
+/// digits, a zero byte, and zero bytes to the end of the field. Throws
+/// std::invalid_argument when S is above kMaxBookOffset or the file is too short.
+void WriteOffsetField(std::span<std::uint8_t> file, std::uint64_t offset);
+
+} // namespace ebook

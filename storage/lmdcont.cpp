@@ -1,0 +1,261 @@
+#include "storage/lmdcont.h"
+
+#include "storage/bytereader.h"
+#include "storage/errors.h"
+#include "storage/fileio.h"
+#include "storage/lmdstreamutils.h"
+#include "storage/textcodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace storage {
+namespace {
+
+constexpr std::uint8_t kFlagCompressed = 0x01;
+constexpr std::uint8_t kFlagDescription = 0x02;
+constexpr std::uint8_t kFlagIdent = 0x04;
+constexpr std::uint8_t kFlagLines = 0x08;
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    const std::uint8_t bytes[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                                   std::uint8_t(v >> 24)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+void putU32At(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    out[at] = std::uint8_t(v);
+    out[at + 1] = std::uint8_t(v >> 8);
+    out[at + 2] = std::uint8_t(v >> 16);
+    out[at + 3] = std::uint8_t(v >> 24);
+}
+
+std::string_view asText(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+TLMDStringListItem readItem(ByteReader& in) {
+    TLMDStringListItem item;
+    const std::uint8_t flags = in.u8();
+    item.Compressed = (flags & kFlagCompressed) != 0;
+    if (flags & kFlagDescription) {
+        const std::uint8_t length = in.u8();
+        item.Description = std::string(asText(in.bytes(length)));
+    }
+    if (flags & kFlagIdent) {
+        item.Ident = std::uint16_t(in.u32());
+    }
+    if (flags & kFlagLines) {
+        if (item.Compressed) {
+            std::vector<std::uint8_t> text;
+            LoadCompressedStream(in, text);
+            item.SetList(SplitLines(asText(text)));
+        } else {
+            const std::uint32_t count = in.u32();
+            item.SetList(SplitLines(asText(in.bytes(count))));
+        }
+    }
+    return item;
+}
+
+void writeItem(const TLMDStringListItem& item, std::vector<std::uint8_t>& out) {
+    const std::uint8_t flags = item.WriteFlag();
+    out.push_back(flags);
+    if (flags & kFlagDescription) {
+        const std::size_t length = Gb18030PrefixLength(item.Description, kMaxDescriptionBytes);
+        out.push_back(std::uint8_t(length));
+        out.insert(out.end(), item.Description.begin(), item.Description.begin() + length);
+    }
+    if (flags & kFlagIdent) {
+        putU32(out, item.Ident);
+    }
+    if (flags & kFlagLines) {
+        const std::string text = JoinLines(item.GetList());
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        if (item.Compressed) {
+            SaveCompressedStream(bytes, out);
+        } else {
+            if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+                throw std::length_error("项目正文超过 4 GB，无法保存");
+            }
+            putU32(out, std::uint32_t(bytes.size()));
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+    }
+}
+
+} // namespace
+
+std::uint8_t TLMDStringListItem::WriteFlag() const {
+    std::uint8_t flags = 0;
+    if (Compressed) {
+        flags |= kFlagCompressed;
+    }
+    if (!Description.empty()) {
+        flags |= kFlagDescription;
+    }
+    if (Ident != 0) {
+        flags |= kFlagIdent;
+    }
+    if (!GetEmpty()) {
+        flags |= kFlagLines;
+    }
+    return flags;
+}
+
+bool HasContainerSignature(std::span<const std::uint8_t> data) {
+    return data.size() >= kContainerSignature.size() &&
+           std::memcmp(data.data(), kContainerSignature.data(), kContainerSignature.size()) == 0;
+}
+
+void TLMDStringList::LoadFromFile(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> data = ReadFileBytes(path);
+    LoadFromMemory(data, DisplayPath(path));
+}
+
+void TLMDStringList::LoadFromMemory(std::span<const std::uint8_t> data, std::string_view source) {
+    const std::string name(source);
+    if (!HasContainerSignature(data)) {
+        throw FormatError("无法打开文件“" + name + "”：TLMDStringList（不是诗词库文件）");
+    }
+    ByteReader in(data);
+    in.skip(kContainerSignature.size());
+    std::vector<TLMDStringListItem> items;
+    std::size_t index = 0;
+    bool readingItems = false;
+    try {
+        const std::uint32_t count = in.u32();
+        // Every item takes four bytes in the offset table and at least one
+        // flags byte, so a count the file cannot hold is refused before
+        // anything is allocated.
+        if (std::uint64_t(count) * 5 > in.remaining()) {
+            throw FormatError("项目数 " + std::to_string(count) + " 超出了文件的大小");
+        }
+        in.skip(std::size_t(count) * 4);
+        items.reserve(count);
+        readingItems = true;
+        for (index = 0; index < count; ++index) {
+            items.push_back(readItem(in));
+        }
+    } catch (const FormatError& e) {
+        const std::string where = readingItems ? "第 " + std::to_string(index) + " 项：" : "";
+        throw FormatError("文件“" + name + "”已损坏：" + where + e.what());
+    }
+    m_items = std::move(items);
+}
+
+void TLMDStringList::SaveToFile(const std::filesystem::path& path) const {
+    const std::vector<std::uint8_t> data = SaveToMemory();
+    WriteFileAtomically(path, data);
+}
+
+std::vector<std::uint8_t> TLMDStringList::SaveToMemory() const {
+    if (m_items.size() > std::numeric_limits<std::uint32_t>::max() / 4) {
+        throw std::length_error("项目过多，无法保存");
+    }
+    std::vector<std::uint8_t> out(kContainerSignature.begin(), kContainerSignature.end());
+    putU32(out, std::uint32_t(m_items.size()));
+    const std::size_t tableAt = out.size();
+    out.resize(tableAt + 4 * m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (out.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("诗词库文件超过 4 GB，无法保存");
+        }
+        putU32At(out, tableAt + 4 * i, std::uint32_t(out.size()));
+        writeItem(m_items[i], out);
+    }
+    return out;
+}
+
+void TLMDStringList::checkIndex(std::size_t index, std::size_t limit) const {
+    if (index >= limit) {
+        throw std::out_of_range("列表索引越界（" + std::to_string(index) + "）");
+    }
+}
+
+TLMDStringListItem& TLMDStringList::GetArrayItem(std::size_t index) {
+    checkIndex(index, m_items.size());
+    return m_items[index];
+}
+
+const TLMDStringListItem& TLMDStringList::GetArrayItem(std::size_t index) const {
+    checkIndex(index, m_items.size());
+    return m_items[index];
+}
+
+std::size_t TLMDStringList::Add() {
+    return Add(TLMDStringListItem());
+}
+
+std::size_t TLMDStringList::Add(TLMDStringListItem item) {
+    m_items.push_back(std::move(item));
+    return m_items.size() - 1;
+}
+
+void TLMDStringList::Insert(std::size_t index) {
+    Insert(index, TLMDStringListItem());
+}
+
+void TLMDStringList::Insert(std::size_t index, TLMDStringListItem item) {
+    checkIndex(index, m_items.size() + 1);
+    m_items.insert(m_items.begin() + std::ptrdiff_t(index), std::move(item));
+}
+
+void TLMDStringList::Delete(std::size_t index) {
+    checkIndex(index, m_items.size());
+    m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+}
+
+void TLMDStringList::Move(std::size_t from, std::size_t to) {
+    checkIndex(from, m_items.size());
+    checkIndex(to, m_items.size());
+    if (from < to) {
+        std::rotate(m_items.begin() + std::ptrdiff_t(from),
+                    m_items.begin() + std::ptrdiff_t(from) + 1,
+                    m_items.begin() + std::ptrdiff_t(to) + 1);
+    } else if (to < from) {
+        std::rotate(m_items.begin() + std::ptrdiff_t(to), m_items.begin() + std::ptrdiff_t(from),
+                    m_items.begin() + std::ptrdiff_t(from) + 1);
+    }
+}
+
+Lines SplitLines(std::string_view text) {
+    const std::size_t end = text.find('\0');
+    if (end != std::string_view::npos) {
+        text = text.substr(0, end);
+    }
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t brk = text.find_first_of("\r\n", start);
+        if (brk == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, brk - start));
+        start = brk + 1;
+        if (text[brk] == '\r' && start < text.size() && text[start] == '\n') {
+            ++start;
+        }
+    }
+    return lines;
+}
+
+std::string JoinLines(const Lines& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) {
+        size += line.size() + 2;
+    }
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+} // namespace storage

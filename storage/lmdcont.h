@@ -1,0 +1,130 @@
+// The library container: an ordered list of items, each with a short
+// description, a 16-bit ident, a compressed flag and a list of text lines,
+// stored in the "LMDSLL30" file format (docs/formats.md, "Container file").
+//
+// Text is kept as the stored bytes (GB18030); callers convert where text is
+// shown or typed (storage/textcodec.h), so items nobody edited are written
+// back byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage {
+
+using Lines = std::vector<std::string>;
+
+inline constexpr std::size_t kMaxDescriptionBytes = 255;
+
+/// One container item. A new item is empty, uncompressed, with no description.
+class TLMDStringListItem {
+public:
+    std::string
+        Description; ///< stored bytes; only the first 255 (cut at a character boundary) are saved
+    std::uint16_t Ident = 0;
+    bool Compressed = false;
+
+    TLMDStringListItem() = default;
+    explicit TLMDStringListItem(std::string description, bool compressed = true, Lines lines = {})
+        : Description(std::move(description)), Compressed(compressed), m_lines(std::move(lines)) {}
+
+    Lines& GetList() { return m_lines; }
+    const Lines& GetList() const { return m_lines; }
+    /// Replaces the lines by a copy of `lines`.
+    void SetList(const Lines& lines) { m_lines = lines; }
+    void SetList(Lines&& lines) { m_lines = std::move(lines); }
+
+    /// True when the item has no lines (one empty line is not empty).
+    bool GetEmpty() const { return m_lines.empty(); }
+    /// Removes all lines.
+    void FreeData() { m_lines.clear(); }
+    /// The flags byte as stored: bit 0 compressed, bit 1 description, bit 2 ident, bit 3 lines.
+    std::uint8_t WriteFlag() const;
+
+    /// Copies Compressed, Description, Ident and the lines of `other`.
+    void Assign(const TLMDStringListItem& other) { *this = other; }
+    /// Copies the lines only.
+    void Assign(const Lines& lines) { m_lines = lines; }
+
+    friend bool operator==(const TLMDStringListItem&, const TLMDStringListItem&) = default;
+
+private:
+    Lines m_lines;
+};
+
+/// The container of a library, of search results, of the entry clipboard or of
+/// an e-book.
+class TLMDStringList {
+public:
+    bool DefaultCompressed = true; ///< copied by Assign; not consulted otherwise
+
+    /// Replaces the whole content by the items of the container file at `path`.
+    /// Throws IoError when the file cannot be read and FormatError when it is not
+    /// a valid container; in both cases the content stays exactly as it was.
+    void LoadFromFile(const std::filesystem::path& path);
+
+    /// Replaces the whole content by the container stored in `data`; `source`
+    /// names the data in error messages. Same guarantees as LoadFromFile.
+    void LoadFromMemory(std::span<const std::uint8_t> data, std::string_view source);
+
+    /// Writes the items to `path`. The file is replaced atomically: if writing
+    /// fails (IoError), the previous file at `path` is left untouched.
+    void SaveToFile(const std::filesystem::path& path) const;
+
+    /// The file image SaveToFile writes.
+    std::vector<std::uint8_t> SaveToMemory() const;
+
+    std::size_t GetCount() const { return m_items.size(); }
+    /// The item at `index`; std::out_of_range when there is none.
+    TLMDStringListItem& GetArrayItem(std::size_t index);
+    const TLMDStringListItem& GetArrayItem(std::size_t index) const;
+
+    /// Appends a new empty item; returns its index.
+    std::size_t Add();
+    /// Appends `item`; returns its index.
+    std::size_t Add(TLMDStringListItem item);
+    /// Inserts a new empty item before `index` (index == GetCount() appends).
+    void Insert(std::size_t index);
+    /// Inserts `item` before `index` (index == GetCount() appends).
+    void Insert(std::size_t index, TLMDStringListItem item);
+    /// Removes the item at `index`.
+    void Delete(std::size_t index);
+    /// Moves one item from `from` to `to`; nothing happens when they are equal.
+    void Move(std::size_t from, std::size_t to);
+    /// Removes all items.
+    void Clear() { m_items.clear(); }
+
+    /// Copies DefaultCompressed and all items of `other`.
+    void Assign(const TLMDStringList& other) { *this = other; }
+
+    const std::vector<TLMDStringListItem>& items() const { return m_items; }
+
+    friend bool operator==(const TLMDStringList& a, const TLMDStringList& b) {
+        return a.m_items == b.m_items;
+    }
+
+private:
+    void checkIndex(std::size_t index, std::size_t limit) const;
+
+    std::vector<TLMDStringListItem> m_items;
+};
+
+/// The container signature: 0x08 followed by "LMDSLL30".
+inline constexpr std::string_view kContainerSignature{"\x08LMDSLL30", 9};
+
+/// True when `data` starts with the container signature.
+bool HasContainerSignature(std::span<const std::uint8_t> data);
+
+/// Splits stored text into lines at CR LF, lone CR and lone LF. A 0 byte ends
+/// the text; a final line break adds no empty line.
+Lines SplitLines(std::string_view text);
+
+/// Joins lines into stored text, every line followed by CR LF.
+std::string JoinLines(const Lines& lines);
+
+} // namespace storage

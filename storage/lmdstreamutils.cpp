@@ -1,0 +1,73 @@
+#include "storage/lmdstreamutils.h"
+
+#include "storage/lmdprocs.h"
+
+#include <array>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace storage {
+namespace {
+
+void writeU32At(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    out[at] = std::uint8_t(v);
+    out[at + 1] = std::uint8_t(v >> 8);
+    out[at + 2] = std::uint8_t(v >> 16);
+    out[at + 3] = std::uint8_t(v >> 24);
+}
+
+} // namespace
+
+void SaveCompressedStream(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& target) {
+    const std::size_t totalAt = target.size();
+    // Worst case: every chunk stored, 5 bytes of overhead each.
+    const std::size_t chunks = (source.size() + kLzrwMaxChunk - 1) / kLzrwMaxChunk;
+    target.reserve(totalAt + 4 + source.size() + chunks * 5 + kLzrwOutputSlack);
+    target.resize(totalAt + 4);
+
+    std::uint64_t total = 0;
+    std::size_t pos = 0;
+    while (pos < source.size()) {
+        const std::size_t k = std::min(kLzrwMaxChunk, source.size() - pos);
+        const std::size_t lengthAt = target.size();
+        target.resize(lengthAt + 4 + k + kLzrwOutputSlack);
+        const std::uint16_t len = LMDLZRWCompress(
+            source.subspan(pos, k),
+            std::span<std::uint8_t>(target.data() + lengthAt + 4, k + kLzrwOutputSlack));
+        target.resize(lengthAt + 4 + len);
+        writeU32At(target, lengthAt, len);
+        total += len + 4u;
+        pos += k;
+    }
+    if (total > std::numeric_limits<std::uint32_t>::max()) {
+        target.resize(totalAt);
+        throw std::length_error("压缩数据超过 4 GB，无法保存");
+    }
+    writeU32At(target, totalAt, std::uint32_t(total));
+}
+
+void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target) {
+    std::uint64_t remaining = source.u32();
+    if (remaining > source.remaining()) {
+        throw FormatError("压缩数据的总长度 " + std::to_string(remaining) + " 超出了文件末尾");
+    }
+    std::array<std::uint8_t, kLzrwMaxChunk + 32> chunk; // room for the decoder's fast copies
+    while (remaining > 0) {
+        if (remaining < 4) {
+            throw FormatError("压缩数据的总长度与块记录不符");
+        }
+        const std::uint32_t len = source.u32();
+        if (len == 0 || len > kLzrwMaxBlock) {
+            throw FormatError("压缩块长度 " + std::to_string(len) + " 不在 1 到 32782 之间");
+        }
+        if (len + 4u > remaining) {
+            throw FormatError("压缩块超出了压缩数据的总长度");
+        }
+        const std::uint16_t produced = LMDLZRWDecompress(source.bytes(len), chunk);
+        target.insert(target.end(), chunk.begin(), chunk.begin() + produced);
+        remaining -= len + 4u;
+    }
+}
+
+} // namespace storage

@@ -1,0 +1,28 @@
+// Compressed streams: a byte sequence of any length cut into chunks of
+// kLzrwMaxChunk bytes, each stored as one LZRW block behind its length, the
+// whole preceded by the total length of the chunk records.
+// The byte format is described in docs/formats.md, "Compressed stream".
+#pragma once
+
+#include "storage/bytereader.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace storage {
+
+/// Appends the compressed stream of `source` to `target`.
+/// Fails only when the stream would exceed the 32-bit total length field
+/// (std::length_error).
+void SaveCompressedStream(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& target);
+
+/// Reads one compressed stream at the reader's position and appends the decoded
+/// bytes to `target`; the reader is left after the last chunk record.
+///
+/// Refuses (storage::FormatError) a total length that runs past the data or
+/// does not end on a chunk record, a block length of 0 or above kLzrwMaxBlock,
+/// and any malformed block. On failure `target` may hold part of the output.
+void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target);
+
+} // namespace storage

@@ -1,0 +1,31 @@
+// Conversion between stored text (GB18030, a superset of GBK and GB2312) and
+// Unicode.
+//
+// Decoding never fails: a lone 0x80 byte (the euro sign of the Windows code
+// page) reads as U+20AC and every invalid sequence as U+FFFD. Encoding never
+// loses a character, since GB18030 covers all of Unicode; only ill-formed
+// input (unpaired surrogates, invalid UTF-8) is written as the encoding of
+// U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace storage {
+
+/// GB18030 bytes to UTF-16.
+std::u16string DecodeGb18030(std::string_view bytes);
+/// UTF-16 to GB18030 bytes.
+std::string EncodeGb18030(std::u16string_view text);
+
+/// GB18030 bytes to UTF-8.
+std::string Gb18030ToUtf8(std::string_view bytes);
+/// UTF-8 to GB18030 bytes.
+std::string Utf8ToGb18030(std::string_view utf8);
+
+/// Length of the longest prefix of `bytes` that is at most `maxBytes` long and
+/// does not end inside a GB18030 character (one, two or four bytes).
+std::size_t Gb18030PrefixLength(std::string_view bytes, std::size_t maxBytes);
+
+} // namespace storage

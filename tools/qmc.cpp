@@ -1,0 +1,91 @@
+// qmc: the command-line face of the storage library.
+//
+//   qmc dump [--hex] FILE   print a container file (or an e-book's book) as JSON
+//   qmc pack JSON OUT       write a container file from that JSON
+//
+// Errors print one line on standard error and exit with status 1.
+#include "storage/fileio.h"
+#include "tools/qmcjson.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage = "用法：qmc dump [--hex] 文件 | qmc pack JSON文件 输出文件";
+
+int dump(const std::vector<std::string>& args) {
+    bool hex = false;
+    std::string path;
+    for (const std::string& arg : args) {
+        if (arg == "--hex") {
+            hex = true;
+        } else if (path.empty()) {
+            path = arg;
+        } else {
+            throw std::runtime_error(std::string(kUsage));
+        }
+    }
+    if (path.empty()) {
+        throw std::runtime_error(std::string(kUsage));
+    }
+    const std::vector<std::uint8_t> file = storage::ReadFileBytes(path);
+    const storage::TLMDStringList container = qmc::LoadContainerOrBook(file, path);
+    if (!hex && !qmc::RoundTripsAsText(container)) {
+        std::cerr << "qmc: 提示：“" << path
+                  << "”中有不是有效 GB18030 的字节，文本形式无法原样还原，请用 --hex\n";
+    }
+    const auto form = hex ? qmc::TextForm::Hex : qmc::TextForm::Gb18030;
+    std::cout << qmc::ContainerToJson(container, form).dump(1) << '\n';
+    std::cout.flush();
+    if (!std::cout) {
+        throw std::runtime_error("无法写出 JSON");
+    }
+    return 0;
+}
+
+int pack(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        throw std::runtime_error(std::string(kUsage));
+    }
+    const std::vector<std::uint8_t> bytes = storage::ReadFileBytes(args[0]);
+    qmc::Json json;
+    try {
+        json = qmc::Json::parse(bytes.begin(), bytes.end());
+    } catch (const qmc::Json::exception& e) {
+        throw std::runtime_error("“" + args[0] + "”不是有效的 JSON：" + e.what());
+    }
+    storage::TLMDStringList container;
+    try {
+        container = qmc::ContainerFromJson(json);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("“" + args[0] + "”：" + e.what());
+    }
+    container.SaveToFile(args[1]);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
+        const std::string_view command = argc >= 2 ? argv[1] : "";
+        if (command == "dump") {
+            return dump(args);
+        }
+        if (command == "pack") {
+            return pack(args);
+        }
+        throw std::runtime_error(std::string(kUsage));
+    } catch (const std::bad_alloc&) {
+        std::cerr << "qmc: 内存不足\n";
+    } catch (const std::exception& e) {
+        std::cerr << "qmc: " << e.what() << '\n';
+    }
+    return 1;
+}
