@@ -1,0 +1,284 @@
+// Container files: the exact bytes of small containers, round trips of real
+// text, the list operations, and refusal of damaged files without losing what
+// was loaded before.
+#include "storage/errors.h"
+#include "storage/fileio.h"
+#include "storage/lmdcont.h"
+#include "storage/textcodec.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using storage::Lines;
+using storage::TLMDStringList;
+using storage::TLMDStringListItem;
+using testsupport::Bytes;
+
+namespace {
+
+const Bytes kEmptyFile{0x08, 'L', 'M', 'D', 'S', 'L', 'L', '3', '0', 0, 0, 0, 0};
+
+Bytes fileWith(std::initializer_list<TLMDStringListItem> items) {
+    TLMDStringList list;
+    for (const auto& item : items) {
+        list.Add(item);
+    }
+    return list.SaveToMemory();
+}
+
+// The bytes of a one-item file after its header and offset table.
+Bytes itemBytes(const TLMDStringListItem& item) {
+    const Bytes file = fileWith({item});
+    return Bytes(file.begin() + 17, file.end());
+}
+
+TLMDStringList loaded(const Bytes& file) {
+    TLMDStringList list;
+    list.LoadFromMemory(file, "test.qmc");
+    return list;
+}
+
+std::string gb(const char* utf8) { return storage::Utf8ToGb18030(utf8); }
+
+TEST(ContainerFile, EmptyContainerIsThirteenBytes) {
+    EXPECT_EQ(TLMDStringList().SaveToMemory(), kEmptyFile);
+    EXPECT_EQ(loaded(kEmptyFile).GetCount(), 0u);
+}
+
+TEST(ContainerFile, StoresItemsByteForByte) {
+    TLMDStringListItem bare;
+    TLMDStringListItem bareCompressed;
+    bareCompressed.Compressed = true;
+    TLMDStringListItem twoLetters("", false, Lines{"a", "b"});
+    TLMDStringListItem emptyLine("", true, Lines{""});
+    TLMDStringListItem described("L1", false);
+    described.Ident = 0x1234;
+
+    EXPECT_EQ(itemBytes(bare), (Bytes{0x00}));
+    EXPECT_EQ(itemBytes(bareCompressed), (Bytes{0x01}));
+    EXPECT_EQ(itemBytes(twoLetters), (Bytes{0x08, 6, 0, 0, 0, 'a', 0x0D, 0x0A, 'b', 0x0D, 0x0A}));
+    EXPECT_EQ(itemBytes(emptyLine), (Bytes{0x09, 7, 0, 0, 0, 3, 0, 0, 0, 0x80, 0x0D, 0x0A}));
+    EXPECT_EQ(itemBytes(described), (Bytes{0x06, 2, 'L', '1', 0x34, 0x12, 0, 0}));
+}
+
+TEST(ContainerFile, OffsetTablePointsAtEveryItem) {
+    TLMDStringList list;
+    for (int i = 0; i < 5; ++i) {
+        list.Add(TLMDStringListItem(std::string(std::size_t(i), 'd'), i % 2 == 0,
+                                    Lines(std::size_t(i), gb("白日依山尽"))));
+    }
+    const Bytes file = list.SaveToMemory();
+    std::size_t expected = 13 + 4 * 5;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::size_t offset = file[13 + 4 * i] | file[14 + 4 * i] << 8 |
+                                   file[15 + 4 * i] << 16 | file[16 + 4 * i] << 24;
+        EXPECT_EQ(offset, expected) << "item " << i;
+        expected += itemBytes(list.GetArrayItem(i)).size();
+    }
+    EXPECT_EQ(expected, file.size());
+}
+
+TEST(ContainerFile, RoundTripsClassicalChineseText) {
+    const Lines poems = storage::SplitLines(testsupport::corpusGb18030());
+    TLMDStringList list;
+    list.Add(TLMDStringListItem("5", true, Lines{""}));
+    list.Add(TLMDStringListItem("L1", true, Lines(poems.begin(), poems.begin() + 100)));
+    list.Add(TLMDStringListItem(gb("古文观止"), true, Lines(poems.begin() + 100, poems.end())));
+    list.Add(TLMDStringListItem(gb("𠀀𪚥 rare characters 😀"), false, Lines{gb("𠀀"), "", "€"}));
+    const TLMDStringList back = loaded(list.SaveToMemory());
+    EXPECT_EQ(back, list);
+    EXPECT_EQ(back.SaveToMemory(), list.SaveToMemory());
+}
+
+TEST(ContainerFile, DescriptionsKeepAtMost255BytesCutBetweenCharacters) {
+    const std::string exact(255, 'x');
+    std::string long2; // 128 two-byte characters: 256 bytes
+    for (int i = 0; i < 128; ++i) {
+        long2 += gb("诗");
+    }
+    std::string long4 = std::string(253, 'a') + gb("𠀀"); // 257 bytes, last char four bytes
+
+    const TLMDStringList back = loaded(fileWith({TLMDStringListItem(exact, true),
+                                                 TLMDStringListItem(long2, true),
+                                                 TLMDStringListItem(long4, true)}));
+    EXPECT_EQ(back.GetArrayItem(0).Description, exact);
+    EXPECT_EQ(back.GetArrayItem(1).Description, long2.substr(0, 254));
+    EXPECT_EQ(back.GetArrayItem(2).Description, std::string(253, 'a'));
+}
+
+TEST(ContainerFile, SplitsLinesAtEveryKindOfBreak) {
+    const struct {
+        const char* text;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"\r\n", {""}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\rc\r\n\r\nd", {"a", "b", "c", "", "d"}},
+        {"a\n\n", {"a", ""}},
+        {"a\r\rb", {"a", "", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(storage::SplitLines(c.text), c.lines);
+    }
+}
+
+TEST(ContainerFile, LoneLineFeedsComeBackWithCrLf) {
+    Bytes file = kEmptyFile;
+    file[9] = 1;
+    file.insert(file.end(), {17, 0, 0, 0, 0x08, 5, 0, 0, 0, 'a', '\n', 'b', '\r', 'c'});
+    TLMDStringList list = loaded(file);
+    EXPECT_EQ(list.GetArrayItem(0).GetList(), (Lines{"a", "b", "c"}));
+    const Bytes saved = list.SaveToMemory();
+    EXPECT_EQ(Bytes(saved.begin() + 17, saved.end()),
+              (Bytes{0x08, 9, 0, 0, 0, 'a', '\r', '\n', 'b', '\r', '\n', 'c', '\r', '\n'}));
+}
+
+TEST(ContainerFile, TextEndsAtAZeroByte) {
+    Bytes file = kEmptyFile;
+    file[9] = 1;
+    file.insert(file.end(), {17, 0, 0, 0, 0x08, 7, 0, 0, 0, 'a', '\r', '\n', 'b', 0, 'c', 'd'});
+    EXPECT_EQ(loaded(file).GetArrayItem(0).GetList(), (Lines{"a", "b"}));
+}
+
+TEST(ContainerList, AddInsertDeleteMoveKeepOrder) {
+    TLMDStringList list;
+    auto descriptions = [&] {
+        std::string s;
+        for (const auto& item : list.items()) {
+            s += item.Description;
+        }
+        return s;
+    };
+    for (const char* d : {"a", "b", "c", "d"}) {
+        list.Add(TLMDStringListItem(d));
+    }
+    EXPECT_EQ(list.Add(), 4u);
+    EXPECT_FALSE(list.GetArrayItem(4).Compressed);
+    EXPECT_TRUE(list.GetArrayItem(4).GetEmpty());
+    list.Delete(4);
+    list.Insert(1, TLMDStringListItem("x"));
+    EXPECT_EQ(descriptions(), "axbcd");
+    list.Move(1, 4);
+    EXPECT_EQ(descriptions(), "abcdx");
+    list.Move(3, 0);
+    EXPECT_EQ(descriptions(), "dabcx");
+    list.Move(2, 2);
+    EXPECT_EQ(descriptions(), "dabcx");
+    list.Insert(5, TLMDStringListItem("e"));
+    EXPECT_EQ(descriptions(), "dabcxe");
+    EXPECT_THROW(list.GetArrayItem(6), std::out_of_range);
+    EXPECT_THROW(list.Insert(7), std::out_of_range);
+    EXPECT_THROW(list.Move(0, 6), std::out_of_range);
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST(ContainerList, ItemAssignCopiesAllOrOnlyTheLines) {
+    TLMDStringListItem source(gb("静夜思"), true, Lines{gb("床前明月光")});
+    source.Ident = 7;
+    TLMDStringListItem all;
+    all.Assign(source);
+    EXPECT_EQ(all, source);
+    TLMDStringListItem linesOnly("keep", false);
+    linesOnly.Assign(source.GetList());
+    EXPECT_EQ(linesOnly.Description, "keep");
+    EXPECT_FALSE(linesOnly.Compressed);
+    EXPECT_EQ(linesOnly.GetList(), source.GetList());
+    EXPECT_FALSE(TLMDStringListItem("", false, Lines{""}).GetEmpty());
+}
+
+class DamagedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TLMDStringList previous;
+        previous.Add(TLMDStringListItem(gb("先前的库"), true, Lines{gb("不可丢失")}));
+        m_list = previous;
+        m_before = previous;
+    }
+    void expectRefusedAndUnchanged(const Bytes& file, const char* why) {
+        SCOPED_TRACE(why);
+        EXPECT_THROW(m_list.LoadFromMemory(file, "damaged.qmc"), storage::FormatError);
+        EXPECT_EQ(m_list, m_before);
+    }
+    TLMDStringList m_list;
+    TLMDStringList m_before;
+};
+
+TEST_F(DamagedFile, WrongSignatureIsRefusedNamingTheFile) {
+    Bytes badFirst = kEmptyFile;
+    badFirst[0] = 0x09;
+    Bytes otherKind = kEmptyFile;
+    otherKind[4] = 'G'; // "LMDGLL30"
+    expectRefusedAndUnchanged(badFirst, "first byte");
+    expectRefusedAndUnchanged(otherKind, "another container kind");
+    expectRefusedAndUnchanged({}, "empty file");
+    try {
+        m_list.LoadFromMemory(badFirst, "某库.qmc");
+        FAIL();
+    } catch (const storage::FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("某库.qmc"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("TLMDStringList"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(DamagedFile, EveryTruncationIsRefused) {
+    TLMDStringList list;
+    list.Add(TLMDStringListItem(gb("题"), true, Lines{gb("春眠不觉晓，处处闻啼鸟。")}));
+    list.Add(TLMDStringListItem("", false, Lines{"plain"}));
+    list.GetArrayItem(1).Ident = 3;
+    const Bytes file = list.SaveToMemory();
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+        expectRefusedAndUnchanged(Bytes(file.begin(), file.begin() + cut),
+                                  ("cut at " + std::to_string(cut)).c_str());
+    }
+}
+
+TEST_F(DamagedFile, ImpossibleCountsAreRefusedBeforeAllocating) {
+    Bytes huge = kEmptyFile;
+    huge[9] = huge[10] = huge[11] = huge[12] = 0xFF;
+    expectRefusedAndUnchanged(huge, "four billion items");
+    Bytes tooMany = kEmptyFile;
+    tooMany[9] = 3;
+    tooMany.insert(tooMany.end(), 14, 0); // table for 3 but room for only 2 items
+    expectRefusedAndUnchanged(tooMany, "count larger than the file holds");
+}
+
+TEST_F(DamagedFile, LengthsRunningPastTheEndAreRefused) {
+    Bytes plainCount = kEmptyFile;
+    plainCount[9] = 1;
+    plainCount.insert(plainCount.end(), {17, 0, 0, 0, 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 'a'});
+    expectRefusedAndUnchanged(plainCount, "plain text length");
+    Bytes description = kEmptyFile;
+    description[9] = 1;
+    description.insert(description.end(), {17, 0, 0, 0, 0x02, 200, 'a', 'b'});
+    expectRefusedAndUnchanged(description, "description length");
+    Bytes badBlock = kEmptyFile;
+    badBlock[9] = 1;
+    badBlock.insert(badBlock.end(), {17, 0, 0, 0, 0x09, 9, 0, 0, 0, 5, 0, 0, 0, 0x40, 0x80, 0, 0, 0x10});
+    expectRefusedAndUnchanged(badBlock, "block copying from before the output");
+}
+
+TEST(ContainerFiles, LoadAndSaveThroughTheFileSystem) {
+    testsupport::TempDir dir;
+    TLMDStringList list;
+    list.Add(TLMDStringListItem("5", true, Lines{""}));
+    list.SaveToFile(dir / "库.qmc");
+    EXPECT_EQ(storage::ReadFileBytes(dir / "库.qmc"), list.SaveToMemory());
+    TLMDStringList back;
+    back.LoadFromFile(dir / "库.qmc");
+    EXPECT_EQ(back, list);
+
+    TLMDStringList keep = back;
+    EXPECT_THROW(back.LoadFromFile(dir / "missing.qmc"), storage::IoError);
+    EXPECT_EQ(back, keep);
+    try {
+        back.LoadFromFile(dir / "missing.qmc");
+    } catch (const storage::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.qmc"), std::string::npos);
+    }
+}
+
+} // namespace
