@@ -90,10 +90,9 @@ Corpus makeCorpus(const std::string& name, const std::string& file) {
         c.lzrwBlocks.push_back(std::move(block));
 
         Bytes lz4(std::size_t(LZ4_compressBound(int(chunk.size()))));
-        const int written =
-            LZ4_compress_default(reinterpret_cast<const char*>(chunk.data()),
-                                 reinterpret_cast<char*>(lz4.data()), int(chunk.size()),
-                                 int(lz4.size()));
+        const int written = LZ4_compress_default(reinterpret_cast<const char*>(chunk.data()),
+                                                 reinterpret_cast<char*>(lz4.data()),
+                                                 int(chunk.size()), int(lz4.size()));
         lz4.resize(std::size_t(written));
         const int m = LZ4_decompress_safe(reinterpret_cast<const char*>(lz4.data()),
                                           reinterpret_cast<char*>(decoded.data()), written,
@@ -339,8 +338,8 @@ public:
             const double share =
                 median(figures.bytesPerSecond) / median(other->second.bytesPerSecond);
             const double goal = rest.rfind("compress", 0) == 0 ? kCompressGoal : kDecompressGoal;
-            std::printf("%-40s %11.0f%% %7.0f%% %s\n", ("LZRW/LZ4 " + rest).c_str(),
-                        100.0 * share, 100.0 * goal, share >= goal ? "met" : "MISSED");
+            std::printf("%-40s %11.0f%% %7.0f%% %s\n", ("LZRW/LZ4 " + rest).c_str(), 100.0 * share,
+                        100.0 * goal, share >= goal ? "met" : "MISSED");
         }
         for (const auto& [name, figures] : m_figures) {
             if (name.rfind("library_load", 0) != 0) {
@@ -383,9 +382,12 @@ int main(int argc, char** argv) {
 
         using Fn = void (*)(benchmark::State&, const Corpus*);
         const std::pair<const char*, Fn> perCorpus[] = {
-            {"lzrw_compress", lzrwCompress}, {"lz4_compress", lz4Compress},
-            {"lzrw_decompress", lzrwDecompress}, {"lz4_decompress", lz4Decompress},
-            {"memcpy", copyChunks},         {"stream_save", streamSave},
+            {"lzrw_compress", lzrwCompress},
+            {"lz4_compress", lz4Compress},
+            {"lzrw_decompress", lzrwDecompress},
+            {"lz4_decompress", lz4Decompress},
+            {"memcpy", copyChunks},
+            {"stream_save", streamSave},
             {"stream_load", streamLoad},
         };
         for (const auto& [what, fn] : perCorpus) {
@@ -393,9 +395,8 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark((std::string(what) + "/" + c.name).c_str(), fn, &c);
             }
         }
-        benchmark::RegisterBenchmark(
-            ("library_load/" + std::to_string(kLibraryEntries)).c_str(), libraryLoad,
-            library.get())
+        benchmark::RegisterBenchmark(("library_load/" + std::to_string(kLibraryEntries)).c_str(),
+                                     libraryLoad, library.get())
             ->Unit(benchmark::kMillisecond);
 
         GoalReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
