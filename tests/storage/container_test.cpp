@@ -4,6 +4,7 @@
 #include "storage/errors.h"
 #include "storage/fileio.h"
 #include "storage/lmdcont.h"
+#include "reference_lzrw.h"
 #include "storage/textcodec.h"
 #include "testsupport.h"
 
@@ -88,6 +89,68 @@ TEST(ContainerFile, RoundTripsClassicalChineseText) {
     const TLMDStringList back = loaded(list.SaveToMemory());
     EXPECT_EQ(back, list);
     EXPECT_EQ(back.SaveToMemory(), list.SaveToMemory());
+}
+
+// Writes a container file from first principles, with the byte-at-a-time
+// compressor, so that the loader and writer are checked against code that
+// shares nothing with them.
+Bytes independentFile(const std::vector<std::pair<std::string, Lines>>& items) {
+    auto u32 = [](Bytes& out, std::size_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(std::uint8_t(v >> (8 * i)));
+        }
+    };
+    Bytes body;
+    std::vector<std::size_t> offsets;
+    const std::size_t bodyStart = 13 + 4 * items.size();
+    for (const auto& [description, lines] : items) {
+        offsets.push_back(bodyStart + body.size());
+        body.push_back(std::uint8_t(0x01 | (description.empty() ? 0 : 0x02) | 0x08));
+        if (!description.empty()) {
+            body.push_back(std::uint8_t(description.size()));
+            body.insert(body.end(), description.begin(), description.end());
+        }
+        std::string text;
+        for (const auto& line : lines) {
+            text += line + "\r\n";
+        }
+        Bytes records;
+        for (std::size_t pos = 0; pos < text.size(); pos += 32781) {
+            const std::string chunk = text.substr(pos, 32781);
+            const Bytes block = testsupport::referenceCompress(Bytes(chunk.begin(), chunk.end()));
+            u32(records, block.size());
+            records.insert(records.end(), block.begin(), block.end());
+        }
+        u32(body, records.size());
+        body.insert(body.end(), records.begin(), records.end());
+    }
+    Bytes file = kEmptyFile;
+    file.resize(9);
+    u32(file, items.size());
+    for (std::size_t offset : offsets) {
+        u32(file, offset);
+    }
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(ContainerFile, AgreesWithAnIndependentlyWrittenFile) {
+    const Lines all = storage::SplitLines(testsupport::corpusGb18030());
+    const std::vector<std::pair<std::string, Lines>> items = {
+        {"5", {""}},
+        {"L1", {gb("登鸛雀樓"), gb("相思")}},
+        {gb("古文"), Lines(all.begin(), all.begin() + 3000)}, // several chunks
+        {"", {gb("注")}},
+    };
+    const Bytes file = independentFile(items);
+    const TLMDStringList list = loaded(file);
+    ASSERT_EQ(list.GetCount(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(list.GetArrayItem(i).Description, items[i].first);
+        EXPECT_EQ(list.GetArrayItem(i).GetList(), items[i].second);
+        EXPECT_TRUE(list.GetArrayItem(i).Compressed);
+    }
+    EXPECT_EQ(list.SaveToMemory(), file);
 }
 
 TEST(ContainerFile, DescriptionsKeepAtMost255BytesCutBetweenCharacters) {

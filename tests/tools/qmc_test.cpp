@@ -218,3 +218,20 @@ TEST(Qmc, BadCommandLinesAndJsonFailCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+// A library file kept in the repository: loading it and writing it again must
+// give the same items and the same bytes, release after release.
+TEST(GoldenFile, SampleLibraryLoadsAndSavesUnchanged) {
+    const auto data = std::filesystem::path(QM_TEST_DATA);
+    const Bytes file = storage::ReadFileBytes(data / "tangshi.qmc");
+    const Bytes jsonText = storage::ReadFileBytes(data / "tangshi.json");
+    TLMDStringList library;
+    library.LoadFromMemory(file, "tangshi.qmc");
+    EXPECT_EQ(library, qmc::ContainerFromJson(qmc::Json::parse(jsonText.begin(), jsonText.end())));
+    EXPECT_EQ(library.GetCount(), 52u);
+    EXPECT_EQ(library.SaveToMemory(), file);
+}
+
+} // namespace
