@@ -7,7 +7,7 @@
 
 namespace storage {
 
-int ParseDecimal(std::string_view text) {
+std::optional<int> TryParseDecimal(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
         ++pos;
@@ -16,13 +16,13 @@ int ParseDecimal(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') {
-            return 0;
+            return std::nullopt;
         }
     }
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return 0;
+        return std::nullopt;
     }
     return value;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,13 @@ constexpr std::size_t EntryNoteIndex(std::size_t entry) {
     return 2 * entry + kFirstEntryItem + 1;
 }
 
-/// `text` read as a decimal integer (leading blanks and a sign allowed), or 0
-/// when it is not one or does not fit 32 bits.
-int ParseDecimal(std::string_view text);
+/// `text` read as a decimal integer (leading blanks and a sign allowed), or
+/// nothing when it is not one or does not fit 32 bits.
+std::optional<int> TryParseDecimal(std::string_view text);
+/// TryParseDecimal, with 0 for anything that is not a number.
+inline int ParseDecimal(std::string_view text) {
+    return TryParseDecimal(text).value_or(0);
+}
 
 /// The library's format number: the header item's description read as a
 /// decimal integer, 0 when it is not a number or there is no header item.

@@ -1,0 +1,108 @@
+#include "storage/catalog.h"
+
+#include "storage/casepath.h"
+#include "storage/errors.h"
+#include "storage/inifile.h"
+
+#include <cstdio>
+
+namespace storage {
+
+std::string CategoryFolderName(int number) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d", number);
+    return buffer;
+}
+
+std::filesystem::path CategoryFolder(const std::filesystem::path& root, int number) {
+    return ResolvePath(root, std::string(kCollectionFolder) + "\\" + CategoryFolderName(number));
+}
+
+std::filesystem::path CatalogPath(const std::filesystem::path& categoryFolder) {
+    return ResolvePath(categoryFolder, kCatalogFile);
+}
+
+std::filesystem::path LibraryPath(const std::filesystem::path& categoryFolder,
+                                  std::string_view name) {
+    // The name is one component even if it held a separator; callers check
+    // names before creating files, and a lookup must never leave the folder.
+    const std::string file = std::string(name) + std::string(kLibraryExtension);
+    if (file.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
+        return categoryFolder / file;
+    }
+    return ResolvePath(categoryFolder, file);
+}
+
+std::vector<std::string> ReadCatalog(const std::filesystem::path& catalog) {
+    const IniFile ini = IniFile::Load(catalog);
+    std::vector<std::string> names;
+    for (int key = 0;; ++key) {
+        const std::string name = ini.ReadString(kCatalogSection, std::to_string(key));
+        if (name.empty()) {
+            break;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool CatalogHasName(const std::filesystem::path& catalog, std::string_view section,
+                    std::string_view candidate) {
+    const IniFile ini = IniFile::Load(catalog);
+    const std::string wanted = LowerLatin(TrimBlanks(candidate));
+    for (int key = 0;; ++key) {
+        const std::string name = ini.ReadString(section, std::to_string(key));
+        if (name.empty()) {
+            return false;
+        }
+        if (LowerLatin(name) == wanted) {
+            return true;
+        }
+    }
+}
+
+void RewriteCatalog(const std::filesystem::path& catalog, std::string_view section,
+                    const std::vector<std::string>& names) {
+    IniFile ini = IniFile::Load(catalog);
+    ini.EraseSection(section);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ini.Write(section, std::to_string(i), names[i]);
+    }
+    ini.Save(catalog);
+}
+
+bool CatalogHasNameOrRewrite(const std::filesystem::path& catalog, std::string_view section,
+                             std::string_view value,
+                             const std::vector<std::string>& selectorNames) {
+    if (value == kRewriteCatalogValue) {
+        RewriteCatalog(catalog, section, selectorNames);
+        return false;
+    }
+    return CatalogHasName(catalog, section, value);
+}
+
+std::optional<std::string> LibraryNameProblem(std::string_view name) {
+    if (TrimBlanks(name).empty()) {
+        return "库名不能为空。";
+    }
+    if (name == "." || name == "..") {
+        return "库名不能是“.”或“..”。";
+    }
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            return "库名不能含有控制字符。";
+        }
+    }
+    if (name.find_first_of("\\/:*?\"<>|") != std::string_view::npos) {
+        return "库名不能含有下列字符：\\ / : * ? \" < > |";
+    }
+    return std::nullopt;
+}
+
+void CheckLibraryName(std::string_view name) {
+    if (const auto problem = LibraryNameProblem(name)) {
+        throw Error("“" + std::string(name) + "”不能作为库名：" + *problem);
+    }
+}
+
+} // namespace storage
