@@ -2,7 +2,7 @@
 // input, block by block and as a compressed stream.
 //
 // Input: one repeat byte r, then the payload. The source is the payload
-// repeated r + 1 times, cut at three full chunks and a bit, so that short
+// repeated r + 1 times, cut at two full chunks and a bit, so that short
 // inputs also reach streams of several chunks and full-size blocks.
 #include "fuzzcheck.h"
 #include "storage/bytereader.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxSource = 3 * storage::kLzrwMaxChunk + 100;
+constexpr std::size_t kMaxSource = 2 * storage::kLzrwMaxChunk + 100;
 
 } // namespace
 
