@@ -1,10 +1,10 @@
 // Container files: the exact bytes of small containers, round trips of real
 // text, the list operations, and refusal of damaged files without losing what
 // was loaded before.
+#include "reference_lzrw.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
 #include "storage/lmdcont.h"
-#include "reference_lzrw.h"
 #include "storage/textcodec.h"
 #include "testsupport.h"
 
@@ -39,7 +39,9 @@ TLMDStringList loaded(const Bytes& file) {
     return list;
 }
 
-std::string gb(const char* utf8) { return storage::Utf8ToGb18030(utf8); }
+std::string gb(const char* utf8) {
+    return storage::Utf8ToGb18030(utf8);
+}
 
 TEST(ContainerFile, EmptyContainerIsThirteenBytes) {
     EXPECT_EQ(TLMDStringList().SaveToMemory(), kEmptyFile);
@@ -161,9 +163,9 @@ TEST(ContainerFile, DescriptionsKeepAtMost255BytesCutBetweenCharacters) {
     }
     std::string long4 = std::string(253, 'a') + gb("𠀀"); // 257 bytes, last char four bytes
 
-    const TLMDStringList back = loaded(fileWith({TLMDStringListItem(exact, true),
-                                                 TLMDStringListItem(long2, true),
-                                                 TLMDStringListItem(long4, true)}));
+    const TLMDStringList back =
+        loaded(fileWith({TLMDStringListItem(exact, true), TLMDStringListItem(long2, true),
+                         TLMDStringListItem(long4, true)}));
     EXPECT_EQ(back.GetArrayItem(0).Description, exact);
     EXPECT_EQ(back.GetArrayItem(1).Description, long2.substr(0, 254));
     EXPECT_EQ(back.GetArrayItem(2).Description, std::string(253, 'a'));
@@ -320,7 +322,8 @@ TEST_F(DamagedFile, LengthsRunningPastTheEndAreRefused) {
     expectRefusedAndUnchanged(description, "description length");
     Bytes badBlock = kEmptyFile;
     badBlock[9] = 1;
-    badBlock.insert(badBlock.end(), {17, 0, 0, 0, 0x09, 9, 0, 0, 0, 5, 0, 0, 0, 0x40, 0x80, 0, 0, 0x10});
+    badBlock.insert(badBlock.end(),
+                    {17, 0, 0, 0, 0x09, 9, 0, 0, 0, 5, 0, 0, 0, 0x40, 0x80, 0, 0, 0x10});
     expectRefusedAndUnchanged(badBlock, "block copying from before the output");
 }
 

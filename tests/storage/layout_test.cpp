@@ -12,15 +12,16 @@ using storage::TLMDStringListItem;
 
 namespace {
 
-std::string gb(const char* utf8) { return storage::Utf8ToGb18030(utf8); }
+std::string gb(const char* utf8) {
+    return storage::Utf8ToGb18030(utf8);
+}
 
 TEST(LibraryLayout, FormatNumberIsTheHeaderReadAsAnInteger) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"5", 5},   {"4", 4},  {"6", 6},   {" 5", 5}, {"+5", 5}, {"-3", -3},
-                 {"", 0},    {"5 ", 0}, {"5a", 0},  {"L1", 0}, {"99999999999", 0},
-                 {"0005", 5}};
+    } cases[] = {{"5", 5}, {"4", 4},  {"6", 6},  {" 5", 5}, {"+5", 5},          {"-3", -3},
+                 {"", 0},  {"5 ", 0}, {"5a", 0}, {"L1", 0}, {"99999999999", 0}, {"0005", 5}};
     for (const auto& c : cases) {
         EXPECT_EQ(storage::ParseDecimal(c.text), c.value) << '"' << c.text << '"';
     }
@@ -51,7 +52,8 @@ TEST(LibraryLayout, NewLibraryIsUpgradedToOneEntry) {
     EXPECT_EQ(library.GetArrayItem(3).Description, gb("新库"));
 
     std::vector<std::string> reported;
-    ASSERT_TRUE(storage::UpgradeLayout(library, [&](const std::string& t) { reported.push_back(t); }));
+    ASSERT_TRUE(
+        storage::UpgradeLayout(library, [&](const std::string& t) { reported.push_back(t); }));
     ASSERT_EQ(library.GetCount(), 6u);
     EXPECT_EQ(storage::FormatNumber(library), 5);
     const TLMDStringListItem& titles = library.GetArrayItem(storage::kTitleListItem);

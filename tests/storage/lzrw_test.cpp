@@ -27,7 +27,9 @@ Bytes decompress(const Bytes& block) {
     return out;
 }
 
-Bytes repeated(std::uint8_t byte, std::size_t count) { return Bytes(count, byte); }
+Bytes repeated(std::uint8_t byte, std::size_t count) {
+    return Bytes(count, byte);
+}
 
 // 16 + k runs of 20 equal bytes, each run a different byte.
 Bytes runs(std::size_t count) {
@@ -63,7 +65,8 @@ TEST(LzrwBlock, ProducesTheExactBlocksTheAlgorithmDefines) {
         {"one byte", {0x61}, {0x80, 0x61}},
         {"two bytes", {0x61, 0x61}, {0x80, 0x61, 0x61}},
         {"twenty equal bytes are one run", repeated('a', 20), {0x40, 0x80, 0x00, 0, 0, 4, 'a'}},
-        {"fifteen equal bytes are a literal and a copy", repeated('a', 15),
+        {"fifteen equal bytes are a literal and a copy",
+         repeated('a', 15),
          {0x40, 0x40, 0x00, 'a', 0x00, 0x1B}},
         {"a longest run", repeated('z', 4095), {0x40, 0x80, 0x00, 0x00, 0x0F, 0xEF, 'z'}},
         {"sixteen codes end without a second control word", runs(16), sixteenRuns},
@@ -105,9 +108,9 @@ TEST(LzrwBlock, OverlappingCopiesRepeatTheirPattern) {
     EXPECT_EQ(decompress(block), input);
     // Distance 1 and 2, length 18: the copy reads what it has just written.
     EXPECT_EQ(decompress({0x40, 0x30, 0x00, 'a', 'b', 0x00, 0x2F, 0x00, 0x1F}),
-              (Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b',
-                     'a', 'b', 'a', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b',
-                     'b', 'b', 'b', 'b', 'b', 'b'}));
+              (Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a',
+                     'b', 'a', 'b', 'a', 'b', 'a', 'b', 'b', 'b', 'b', 'b', 'b', 'b',
+                     'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b'}));
 }
 
 TEST(LzrwBlock, MatchesTheByteAtATimeCompressorOnChineseText) {
@@ -171,9 +174,8 @@ TEST(LzrwBlock, RefusesMalformedBlocks) {
         {"copy reaching before the output", {0x40, 0x40, 0x00, 'a', 0x00, 0x20}},
         {"copy from an empty output", {0x40, 0x80, 0x00, 0x00, 0x10}},
         {"more than one chunk of output", tooMuch},
-        {"control word cut short",
-         {0x40, 0x00, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n',
-          'o', 'p', 0x80}},
+        {"control word cut short", {0x40, 0x00, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g',
+                                    'h',  'i',  'j',  'k', 'l', 'm', 'n', 'o', 'p', 0x80}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,8 +34,12 @@ TEST(TextCodec, RealTextRoundTripsExactly) {
 }
 
 TEST(TextCodec, DamagedBytesDecodeWithoutStopping) {
-    EXPECT_EQ(storage::Gb18030ToUtf8("a\x80" "b"), "a€b");
-    EXPECT_EQ(storage::Gb18030ToUtf8("\xFF" "z"), "\xEF\xBF\xBDz");
+    EXPECT_EQ(storage::Gb18030ToUtf8("a\x80"
+                                     "b"),
+              "a€b");
+    EXPECT_EQ(storage::Gb18030ToUtf8("\xFF"
+                                     "z"),
+              "\xEF\xBF\xBDz");
     const std::string truncated = std::string("\xCA\xAB") + "\xB4";
     const std::string text = storage::Gb18030ToUtf8(truncated);
     EXPECT_EQ(text.substr(0, 3), "诗");
@@ -44,7 +48,8 @@ TEST(TextCodec, DamagedBytesDecodeWithoutStopping) {
 }
 
 TEST(TextCodec, PrefixesEndBetweenCharacters) {
-    const std::string mixed = "a" + storage::Utf8ToGb18030("诗") + storage::Utf8ToGb18030("😀") + "b";
+    const std::string mixed =
+        "a" + storage::Utf8ToGb18030("诗") + storage::Utf8ToGb18030("😀") + "b";
     // Characters start at 0 (a), 1 (诗, two bytes), 3 (😀, four bytes), 7 (b).
     const struct {
         std::size_t max;

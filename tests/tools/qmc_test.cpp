@@ -63,7 +63,9 @@ Result runQmc(const testsupport::TempDir& dir, std::vector<std::string> args) {
     return result;
 }
 
-std::string gb(const char* utf8) { return storage::Utf8ToGb18030(utf8); }
+std::string gb(const char* utf8) {
+    return storage::Utf8ToGb18030(utf8);
+}
 
 TLMDStringList sampleLibrary() {
     TLMDStringList list;
@@ -71,8 +73,8 @@ TLMDStringList sampleLibrary() {
     list.Add(TLMDStringListItem("L1", true, Lines{gb("静夜思"), gb("春晓")}));
     list.Add(TLMDStringListItem(gb("唐诗"), true, Lines{gb("唐诗选")}));
     list.Add(TLMDStringListItem("", true, Lines{""}));
-    list.Add(TLMDStringListItem(gb("静夜思"), true,
-                                Lines{gb("床前明月光，疑是地上霜。"), gb("举头望明月，低头思故乡。")}));
+    list.Add(TLMDStringListItem(
+        gb("静夜思"), true, Lines{gb("床前明月光，疑是地上霜。"), gb("举头望明月，低头思故乡。")}));
     list.Add(TLMDStringListItem("", true, Lines{gb("李白")}));
     list.Add(TLMDStringListItem(gb("春晓"), false, Lines{gb("春眠不觉晓，处处闻啼鸟。"), ""}));
     TLMDStringListItem note("", true, Lines{gb("孟浩然 𠀀😀")});
@@ -117,7 +119,8 @@ TEST(Qmc, DumpThenPackReproducesTheFile) {
         const Result dumped = runQmc(dir, args);
         ASSERT_EQ(dumped.status, 0) << dumped.err;
         writeBytes(dir / "a.json", Bytes(dumped.out.begin(), dumped.out.end()));
-        const Result packed = runQmc(dir, {"pack", (dir / "a.json").string(), (dir / "b.qmc").string()});
+        const Result packed =
+            runQmc(dir, {"pack", (dir / "a.json").string(), (dir / "b.qmc").string()});
         ASSERT_EQ(packed.status, 0) << packed.err;
         EXPECT_EQ(storage::ReadFileBytes(dir / "b.qmc"), original) << dumpArgs.size();
     }
@@ -126,7 +129,8 @@ TEST(Qmc, DumpThenPackReproducesTheFile) {
 TEST(Qmc, HexKeepsBytesThatAreNotText) {
     testsupport::TempDir dir;
     TLMDStringList list;
-    list.Add(TLMDStringListItem(std::string("\xFF\x80", 2), true, Lines{std::string("a\x80\xFF\x81", 4)}));
+    list.Add(TLMDStringListItem(std::string("\xFF\x80", 2), true,
+                                Lines{std::string("a\x80\xFF\x81", 4)}));
     writeBytes(dir / "odd.qmc", list.SaveToMemory());
 
     const Result text = runQmc(dir, {"dump", (dir / "odd.qmc").string()});
@@ -190,7 +194,9 @@ TEST(Qmc, BadCommandLinesAndJsonFailCleanly) {
     testsupport::TempDir dir;
     writeBytes(dir / "bad.json", testsupport::bytesOf("{\"items\": [ {\"lines\": [1]} ]}"));
     writeBytes(dir / "broken.json", testsupport::bytesOf("{\"items\": [ "));
-    writeBytes(dir / "hex.json", testsupport::bytesOf("{\"encoding\":\"hex\",\"items\":[{\"description\":\"abc\"}]}"));
+    writeBytes(
+        dir / "hex.json",
+        testsupport::bytesOf("{\"encoding\":\"hex\",\"items\":[{\"description\":\"abc\"}]}"));
     writeBytes(dir / "ident.json", testsupport::bytesOf("{\"items\":[{\"ident\":70000}]}"));
     const std::vector<std::vector<std::string>> cases = {
         {},
