@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <random>
 #include <span>
 #include <string>
@@ -53,7 +54,10 @@ inline std::uint64_t randomStartValue() {
 class ReplayableRandom {
 public:
     explicit ReplayableRandom(std::uint64_t start = randomStartValue())
-        : m_engine(start), m_trace(__FILE__, __LINE__, "QM_TEST_RANDOM=" + std::to_string(start)) {}
+        : m_engine(start), m_trace(__FILE__, __LINE__, "QM_TEST_RANDOM=" + std::to_string(start)) {
+        // Printed too, for failures that are exceptions rather than assertions.
+        std::cout << "[ QM_TEST_RANDOM=" << start << " ]\n";
+    }
     std::mt19937_64& engine() { return m_engine; }
     std::uint64_t below(std::uint64_t limit) { return m_engine() % limit; }
 
