@@ -16,6 +16,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__x86_64__) && !defined(__LZCNT__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#define QM_LZRW_LZCNT_DISPATCH 1
+#endif
+
 namespace storage {
 namespace {
 
@@ -77,6 +82,34 @@ inline std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std
     return len;
 }
 
+// Number of leading zero bits of a value that is not 0. The decoder's main
+// loop goes through this once per stretch of literals, so it matters how it
+// compiles. With lzcnt it is one instruction. Without it (the baseline
+// x86-64), bsr keeps its destination register when the source is 0, so the
+// processor makes each bsr wait for the previous value of its destination,
+// which chains the rounds of the loop together; clearing the register first
+// breaks that chain.
+template <bool kLzcnt>
+inline unsigned leadingZeros(std::uint32_t v) {
+#if defined(__x86_64__) && !defined(__LZCNT__) && (defined(__GNUC__) || defined(__clang__))
+    if constexpr (!kLzcnt) {
+        std::uint32_t index;
+        asm("xorl %k0, %k0\n\tbsrl %1, %k0" : "=&r"(index) : "rm"(v) : "cc");
+        return 31u - index;
+    }
+#endif
+    return unsigned(std::countl_zero(v));
+}
+
+// Number of 1 bits of a 16-bit value, without relying on a popcount
+// instruction (the build targets the baseline x86-64).
+inline unsigned popcount16(std::uint32_t v) {
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0F0Fu;
+    return (v + (v >> 8)) & 0x1Fu;
+}
+
 inline void putControl(std::uint8_t* at, std::uint32_t control) {
     at[0] = std::uint8_t(control >> 8);
     at[1] = std::uint8_t(control);
@@ -85,6 +118,189 @@ inline void putControl(std::uint8_t* at, std::uint32_t control) {
 [[noreturn]] void malformed(const char* what) {
     throw FormatError(what);
 }
+
+// Decodes the codes of a compressed block: `ip` points at the first control
+// word (byte 1 of the block), `iend` just past the block. Returns the number
+// of bytes written to `out`, which has room for kLzrwMaxChunk bytes.
+template <bool kLzcnt>
+#if defined(__GNUC__) || defined(__clang__)
+[[gnu::always_inline]]
+#endif
+inline std::size_t
+decodeCodes(const std::uint8_t* ip, const std::uint8_t* const iend, std::uint8_t* const out) {
+    std::uint8_t* op = out;
+    // Decoded data never goes past `limit`; the output area is at least that
+    // long, so every write below `limit` is inside it.
+    std::uint8_t* const limit = out + kLzrwMaxChunk;
+
+    // The control word sits in the top 16 bits of `control`, the code to
+    // decode next on top. Below it a marker bit follows the last unused code,
+    // so `control == kGroupDone` means the group of 16 codes is used up, and
+    // the leading zero bits never count more literals than the group has
+    // left. The first control word is read like every other one.
+    constexpr std::uint32_t kMarker = 0x8000u;
+    constexpr std::uint32_t kGroupDone = 0x80000000u;
+    std::uint32_t control = kGroupDone;
+
+    // Fast loop, one group of 16 codes per round. A group takes at most
+    // 2 + 16 * 4 bytes and, runs aside, yields at most 16 * 18 bytes; the
+    // round only starts when the block holds that much plus the 16 bytes a
+    // literal stretch may read ahead, and the output has room for that much
+    // plus the 24 bytes a copy may write ahead. Inside the round only what
+    // the block itself says (copy distances, run lengths) is checked; a run
+    // that brings the output close to its end sends the rest of the group to
+    // the careful loop.
+    constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
+    constexpr std::size_t kGroupOutput = 16 * kMaxCopy + 24;
+    std::uint32_t word = std::uint32_t(ip[0]) << 8 | ip[1];
+    const std::uint8_t* wordAt = ip;
+    while (std::size_t(iend - ip) >= kGroupInput && std::size_t(limit - op) >= kGroupOutput) {
+        control = word << 16 | kMarker;
+        ip += 2;
+        wordAt = ip + 16 + popcount16(word);
+        word = std::uint32_t(wordAt[0]) << 8 | wordAt[1];
+        for (;;) {
+            // A stretch of literals (possibly none): copy 16 bytes, keep as
+            // many as the control word has leading zero bits.
+            const unsigned literals = leadingZeros<kLzcnt>(control);
+            std::memcpy(op, ip, 16);
+            op += literals;
+            ip += literals;
+            control <<= literals;
+            if (control == kGroupDone) {
+                break;
+            }
+            // A copy or run.
+            const std::size_t b0 = ip[0];
+            const std::size_t b1 = ip[1];
+            const std::size_t distance = b0 << 4 | b1 >> 4;
+            const std::size_t produced = std::size_t(op - out);
+            if (distance >= 16 && distance <= produced) {
+                const std::uint8_t* src = op - distance;
+                std::memcpy(op, src, 16);
+                std::memcpy(op + 16, src + 16, 8);
+                op += (b1 & 0x0Fu) + kMinCopy;
+                ip += 2;
+            } else if (distance == 0) {
+                const std::size_t count = (b1 << 8 | ip[2]) + kMinRun;
+                if (count > std::size_t(limit - op)) {
+                    malformed("压缩块解出的数据超过 32781 字节");
+                }
+                std::memset(op, ip[3], count);
+                op += count;
+                ip += 4;
+                // The next control word lies 2 bytes further than foreseen.
+                wordAt += 2;
+                word = std::uint32_t(wordAt[0]) << 8 | wordAt[1];
+                if (std::size_t(limit - op) < kGroupOutput) {
+                    control <<= 1;
+                    goto careful; // finish the group with every code checked
+                }
+            } else {
+                if (distance > produced) {
+                    malformed("压缩块中的复制位置早于数据起点");
+                }
+                // An overlapping copy repeats the last `distance` bytes.
+                const std::uint8_t* src = op - distance;
+                const std::size_t len = (b1 & 0x0Fu) + kMinCopy;
+                for (std::size_t i = 0; i < len; ++i) {
+                    op[i] = src[i];
+                }
+                op += len;
+                ip += 2;
+            }
+            control <<= 1;
+        }
+    }
+
+careful:
+    // The last codes of the block, or of an output area nearly full: every
+    // read and write is checked.
+    while (ip < iend) {
+        if (control == kGroupDone) {
+            if (iend - ip < 2) {
+                malformed("压缩块末尾的控制字不完整");
+            }
+            control = (std::uint32_t(ip[0]) << 24 | std::uint32_t(ip[1]) << 16) | kMarker;
+            ip += 2;
+            continue; // a control word may be the last thing in a block
+        }
+        if ((control & 0x80000000u) == 0) {
+            const std::size_t count =
+                std::min<std::size_t>(unsigned(std::countl_zero(control)), std::size_t(iend - ip));
+            if (count > std::size_t(limit - op)) {
+                malformed("压缩块解出的数据超过 32781 字节");
+            }
+            std::memcpy(op, ip, count);
+            op += count;
+            ip += count;
+            control <<= count;
+            continue;
+        }
+        if (iend - ip < 2) {
+            malformed("压缩块末尾的代码不完整");
+        }
+        const std::size_t distance = std::size_t(ip[0]) << 4 | ip[1] >> 4;
+        if (distance == 0) {
+            if (iend - ip < 4) {
+                malformed("压缩块末尾的重复代码不完整");
+            }
+            const std::size_t count = (std::size_t(ip[1]) << 8 | ip[2]) + kMinRun;
+            if (count > std::size_t(limit - op)) {
+                malformed("压缩块解出的数据超过 32781 字节");
+            }
+            std::memset(op, ip[3], count);
+            op += count;
+            ip += 4;
+        } else {
+            const std::size_t len = (ip[1] & 0x0Fu) + kMinCopy;
+            if (distance > std::size_t(op - out)) {
+                malformed("压缩块中的复制位置早于数据起点");
+            }
+            if (len > std::size_t(limit - op)) {
+                malformed("压缩块解出的数据超过 32781 字节");
+            }
+            const std::uint8_t* src = op - distance;
+            for (std::size_t i = 0; i < len; ++i) {
+                op[i] = src[i];
+            }
+            op += len;
+            ip += 2;
+        }
+        control <<= 1;
+    }
+    return std::size_t(op - out);
+}
+
+#if QM_LZRW_LZCNT_DISPATCH
+[[gnu::target("lzcnt")]] std::size_t decodeCodesLzcnt(const std::uint8_t* ip,
+                                                      const std::uint8_t* iend, std::uint8_t* out) {
+    return decodeCodes<true>(ip, iend, out);
+}
+
+std::size_t decodeCodesBaseline(const std::uint8_t* ip, const std::uint8_t* iend,
+                                std::uint8_t* out) {
+    return decodeCodes<false>(ip, iend, out);
+}
+
+using DecodeFunction = std::size_t (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*);
+
+// The build targets the baseline x86-64, which has no lzcnt; nearly every
+// processor in use has it, and it makes the decoder markedly faster.
+DecodeFunction chooseDecoder() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT) != 0) {
+        return decodeCodesLzcnt;
+    }
+    return decodeCodesBaseline;
+}
+
+const DecodeFunction decodeCompressed = chooseDecoder();
+#else
+std::size_t decodeCompressed(const std::uint8_t* ip, const std::uint8_t* iend, std::uint8_t* out) {
+    return decodeCodes<true>(ip, iend, out);
+}
+#endif
 
 } // namespace
 
@@ -188,13 +404,11 @@ std::uint16_t LMDLZRWDecompress(std::span<const std::uint8_t> block,
     if (n > kLzrwMaxBlock) {
         malformed("压缩块长度超过 32782 字节");
     }
-    const std::uint8_t* in = block.data();
-    std::uint8_t* out = output.data();
-    const std::size_t cap = output.size();
-
-    if (in[0] == kLzrwStored) {
+    const std::uint8_t* ip = block.data();
+    std::uint8_t* const out = output.data();
+    if (ip[0] == kLzrwStored) {
         if (n > 1) {
-            std::memcpy(out, in + 1, n - 1);
+            std::memcpy(out, ip + 1, n - 1);
         }
         return std::uint16_t(n - 1);
     }
@@ -202,78 +416,7 @@ std::uint16_t LMDLZRWDecompress(std::span<const std::uint8_t> block,
         malformed("压缩块缺少控制字");
     }
 
-    std::uint32_t control = std::uint32_t(in[1]) << 8 | in[2]; // top 16 bits describe the codes
-    unsigned bits = 16;
-    std::size_t x = 3;
-    std::size_t y = 0;
-    while (x < n) {
-        if (bits == 0) {
-            if (x + 2 > n) {
-                malformed("压缩块末尾的控制字不完整");
-            }
-            control = std::uint32_t(in[x]) << 8 | in[x + 1];
-            x += 2;
-            bits = 16;
-            continue; // a control word may be the last thing in a block
-        }
-        if ((control & 0x8000u) == 0) {
-            // A stretch of literal codes: as many as the control word has
-            // leading zero bits, cut by the end of the block.
-            const unsigned zeros = std::countl_zero(std::uint16_t(control));
-            const std::size_t count = std::min<std::size_t>(std::min(zeros, bits), n - x);
-            if (y + count > kLzrwMaxChunk) {
-                malformed("压缩块解出的数据超过 32781 字节");
-            }
-            std::memcpy(out + y, in + x, count);
-            x += count;
-            y += count;
-            control = (control << count) & 0xFFFFu;
-            bits -= unsigned(count);
-            continue;
-        }
-        if (x + 2 > n) {
-            malformed("压缩块末尾的代码不完整");
-        }
-        const std::size_t distance = std::size_t(in[x]) << 4 | in[x + 1] >> 4;
-        if (distance == 0) {
-            if (x + 4 > n) {
-                malformed("压缩块末尾的重复代码不完整");
-            }
-            const std::size_t count = (std::size_t(in[x + 1]) << 8 | in[x + 2]) + kMinRun;
-            if (y + count > kLzrwMaxChunk) {
-                malformed("压缩块解出的数据超过 32781 字节");
-            }
-            std::memset(out + y, in[x + 3], count);
-            x += 4;
-            y += count;
-        } else {
-            const std::size_t len = (in[x + 1] & 0x0Fu) + kMinCopy;
-            if (distance > y) {
-                malformed("压缩块中的复制位置早于数据起点");
-            }
-            if (y + len > kLzrwMaxChunk) {
-                malformed("压缩块解出的数据超过 32781 字节");
-            }
-            std::uint8_t* dst = out + y;
-            const std::uint8_t* src = dst - distance;
-            if (distance >= 8 && y + 24 <= cap) {
-                // Three 8-byte moves cover the longest copy; each move reads
-                // bytes that are already final because distance >= 8.
-                std::memcpy(dst, src, 8);
-                std::memcpy(dst + 8, src + 8, 8);
-                std::memcpy(dst + 16, src + 16, 8);
-            } else {
-                for (std::size_t i = 0; i < len; ++i) {
-                    dst[i] = src[i];
-                }
-            }
-            x += 2;
-            y += len;
-        }
-        control = (control << 1) & 0xFFFFu;
-        bits -= 1;
-    }
-    return std::uint16_t(y);
+    return std::uint16_t(decodeCompressed(ip + 1, ip + n, out));
 }
 
 } // namespace storage
