@@ -325,6 +325,83 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
     unsigned bits = 0;         // codes described by the current control word
     std::uint32_t control = 0; // its bits so far, newest lowest
 
+    // Fast loop, one group of 16 codes per round. It runs while the input
+    // has more than the 16 * 18 bytes a group can take (plus what the 8-byte
+    // loads read ahead) and the output stays below the input length for the
+    // whole group (a control word and 16 codes of at most 4 bytes), so
+    // neither end needs a check per code. Each position is read once as 8
+    // bytes, which give the run test, the hash and most match lengths. Only
+    // the choice between literal and copy is a branch that text makes hard
+    // to predict; a run that leaves too little input ends the fast loop in
+    // the middle of a group, and the careful loop below goes on from there.
+    constexpr std::size_t kGroupInput = 16 * kMaxCopy + 16;
+    constexpr std::size_t kGroupOutput = 2 + 16 * 4;
+    while (x + kGroupInput <= n && y + kGroupOutput <= n) {
+        if (bits > 15) {
+            putControl(out + z, control);
+            z = y;
+            y += 2;
+            bits = 0;
+            control = 0;
+        }
+        for (; bits < 16; ++bits) {
+            const std::uint64_t v = load64(in + x);
+            if (v == load64(in + x + 1)) [[unlikely]] {
+                // At least 9 equal bytes: maybe a run.
+                const std::size_t run = runLength(in + x, std::min(kMaxRun, n - x));
+                if (run >= kMinRun) {
+                    const std::size_t field = run - kMinRun;
+                    out[y] = 0;
+                    out[y + 1] = std::uint8_t(field >> 8);
+                    out[y + 2] = std::uint8_t(field);
+                    out[y + 3] = std::uint8_t(v);
+                    y += 4;
+                    x += run;
+                    control = control << 1 | 1u;
+                    if (x + kGroupInput > n) {
+                        ++bits;
+                        goto careful;
+                    }
+                    continue;
+                }
+            }
+            const std::uint32_t key = std::uint32_t(v & 0xFFu) << 8 ^
+                                      (std::uint32_t(v >> 4) & 0xFF0u) ^
+                                      (std::uint32_t(v >> 16) & 0xFFu);
+            std::uint16_t& entry = table[((key * 40543u) >> 4) & 0xFFFu];
+            const std::size_t candidate = entry;
+            entry = std::uint16_t(x);
+            const std::size_t distance = x - candidate; // huge for an empty entry
+            // All ones when the candidate is in reach. One out of reach is
+            // replaced by the position itself and its length forced to 0,
+            // with masks rather than a branch: in text, whether the entry is
+            // in reach is as good as random.
+            const std::size_t near = std::size_t(0) - std::size_t(distance < kWindow);
+            const std::size_t from = x - (distance & near);
+            const std::uint64_t diff = v ^ load64(in + from);
+            std::size_t len = (unsigned(std::countr_zero(diff | 1ull << 63)) / 8) & near;
+            if (len >= kMinCopy) {
+                if (diff == 0) {
+                    len = 8 + matchLength(in + x + 8, in + from + 8, kMaxCopy - 8);
+                }
+                const std::size_t code = distance << 4 | (len - kMinCopy);
+                out[y] = std::uint8_t(code >> 8);
+                out[y + 1] = std::uint8_t(code);
+                y += 2;
+                x += len;
+                control = control << 1 | 1u;
+            } else {
+                out[y] = std::uint8_t(v);
+                y += 1;
+                x += 1;
+                control <<= 1;
+            }
+        }
+    }
+
+careful:
+    // The end of the input, or an output that may grow past the input length:
+    // one code at a time, every end checked, as the algorithm is written.
     // Positions from here on cannot start a copy of three bytes, and any hash
     // value is valid for them, so they skip the table altogether.
     const std::size_t lastMatchStart = n >= kMinCopy ? n - kMinCopy : 0;
