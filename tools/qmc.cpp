@@ -2,9 +2,13 @@
 //
 //   qmc dump [--hex] FILE   print a container file (or an e-book's book) as JSON
 //   qmc pack JSON OUT       write a container file from that JSON
+//   qmc import-poetry DATASET ROOT
+//                           build a new collection below ROOT from the
+//                           chinese-poetry dataset (its package or dist folder)
 //
 // Errors print one line on standard error and exit with status 1.
 #include "storage/fileio.h"
+#include "tools/poetryimport.h"
 #include "tools/qmcjson.h"
 
 #include <cstdio>
@@ -16,7 +20,8 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "用法：qmc dump [--hex] 文件 | qmc pack JSON文件 输出文件";
+constexpr std::string_view kUsage = "用法：qmc dump [--hex] 文件 | qmc pack JSON文件 输出文件 | "
+                                    "qmc import-poetry 数据集文件夹 诗文集根文件夹";
 
 int dump(const std::vector<std::string>& args) {
     bool hex = false;
@@ -69,6 +74,18 @@ int pack(const std::vector<std::string>& args) {
     return 0;
 }
 
+int importPoetry(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        throw std::runtime_error(std::string(kUsage));
+    }
+    const poetryimport::ImportSummary summary = poetryimport::ImportPoetry(
+        args[0], args[1], [](const std::string& line) { std::cerr << "qmc: " << line << '\n'; });
+    std::cout << "导入完成：共 " << summary.libraries << " 个库，" << summary.entries
+              << " 篇，写入“" << args[1] << "”。\n";
+    std::cout.flush();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +97,9 @@ int main(int argc, char** argv) {
         }
         if (command == "pack") {
             return pack(args);
+        }
+        if (command == "import-poetry") {
+            return importPoetry(args);
         }
         throw std::runtime_error(std::string(kUsage));
     } catch (const std::bad_alloc&) {
