@@ -7,6 +7,7 @@
 #include "storage/textcodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -32,11 +33,44 @@ void putU32At(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
     out[at + 3] = std::uint8_t(v >> 24);
 }
 
+// Position of the first CR or LF in text[from, size), or size. Library texts
+// are long runs of two-byte characters between line breaks, so the search
+// tests 8 bytes at a time: a byte of v equals c exactly when the same byte of
+// v ^ (c in every byte) is 0, and the lowest byte flagged by the usual
+// zero-byte test is always a true one.
+std::size_t findLineBreak(const char* text, std::size_t from, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::size_t i = from;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text + i, 8);
+        const std::uint64_t cr = v ^ (kOnes * '\r');
+        const std::uint64_t lf = v ^ (kOnes * '\n');
+        const std::uint64_t found = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + unsigned(std::countr_zero(found)) / 8;
+            } else {
+                break; // the byte loop below finds it
+            }
+        }
+    }
+    for (; i < size; ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            return i;
+        }
+    }
+    return size;
+}
+
 std::string_view asText(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-TLMDStringListItem readItem(ByteReader& in) {
+// `scratch` holds the decoded text of a compressed item; it is reused from
+// item to item so that loading a library does not allocate it 40,000 times.
+TLMDStringListItem readItem(ByteReader& in, std::vector<std::uint8_t>& scratch) {
     TLMDStringListItem item;
     const std::uint8_t flags = in.u8();
     item.Compressed = (flags & kFlagCompressed) != 0;
@@ -49,9 +83,9 @@ TLMDStringListItem readItem(ByteReader& in) {
     }
     if (flags & kFlagLines) {
         if (item.Compressed) {
-            std::vector<std::uint8_t> text;
-            LoadCompressedStream(in, text);
-            item.SetList(SplitLines(asText(text)));
+            scratch.clear();
+            LoadCompressedStream(in, scratch);
+            item.SetList(SplitLines(asText(scratch)));
         } else {
             const std::uint32_t count = in.u32();
             item.SetList(SplitLines(asText(in.bytes(count))));
@@ -137,8 +171,9 @@ void TLMDStringList::LoadFromMemory(std::span<const std::uint8_t> data, std::str
         in.skip(std::size_t(count) * 4);
         items.reserve(count);
         readingItems = true;
+        std::vector<std::uint8_t> scratch;
         for (index = 0; index < count; ++index) {
-            items.push_back(readItem(in));
+            items.push_back(readItem(in, scratch));
         }
     } catch (const FormatError& e) {
         const std::string where = readingItems ? "第 " + std::to_string(index) + " 项：" : "";
@@ -223,21 +258,21 @@ void TLMDStringList::Move(std::size_t from, std::size_t to) {
 }
 
 Lines SplitLines(std::string_view text) {
-    const std::size_t end = text.find('\0');
-    if (end != std::string_view::npos) {
-        text = text.substr(0, end);
+    if (const void* zero = std::memchr(text.data(), 0, text.size())) {
+        text = text.substr(0, std::size_t(static_cast<const char*>(zero) - text.data()));
     }
     Lines lines;
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
     std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t brk = text.find_first_of("\r\n", start);
-        if (brk == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
+    while (start < size) {
+        const std::size_t brk = findLineBreak(begin, start, size);
+        lines.emplace_back(begin + start, brk - start);
+        if (brk == size) {
             break;
         }
-        lines.emplace_back(text.substr(start, brk - start));
         start = brk + 1;
-        if (text[brk] == '\r' && start < text.size() && text[start] == '\n') {
+        if (begin[brk] == '\r' && start < size && begin[start] == '\n') {
             ++start;
         }
     }
