@@ -308,10 +308,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+            // With --benchmark_report_aggregates_only only the aggregates
+            // arrive here; their medians stand in for the repetitions.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) {
                 continue;
             }
-            Figures& f = m_figures[run.benchmark_name()];
+            Figures& f = (median ? m_medians : m_figures)[run.run_name.function_name];
             const auto rate = run.counters.find("bytes_per_second");
             if (rate != run.counters.end()) {
                 f.bytesPerSecond.push_back(rate->second.value);
@@ -322,6 +325,9 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto& [name, figures] : m_medians) {
+            m_figures.try_emplace(name, figures);
+        }
         std::printf("\nGoals (median of the repetitions)\n");
         std::printf("%-40s %12s %8s\n", "measure", "value", "goal");
         for (const auto& [name, figures] : m_figures) {
@@ -363,7 +369,8 @@ private:
         return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
     }
 
-    std::map<std::string, Figures> m_figures;
+    std::map<std::string, Figures> m_figures; // from the single runs
+    std::map<std::string, Figures> m_medians; // from the median aggregates
 };
 
 } // namespace
