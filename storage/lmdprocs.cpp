@@ -372,15 +372,15 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
             const std::size_t candidate = entry;
             entry = std::uint16_t(x);
             const std::size_t distance = x - candidate; // huge for an empty entry
-            // All ones when the candidate is in reach. One out of reach is
-            // replaced by the position itself and its length forced to 0,
-            // with masks rather than a branch: in text, whether the entry is
-            // in reach is as good as random.
-            const std::size_t near = std::size_t(0) - std::size_t(distance < kWindow);
-            const std::size_t from = x - (distance & near);
+            // An empty entry is compared with the position itself, which is
+            // harmless; the test of `distance` then refuses it. The three
+            // bytes a copy needs at least are tested directly, and both tests
+            // make one branch: in text, whether the entry is in reach is as
+            // good as random.
+            const std::size_t from = std::min(candidate, x);
             const std::uint64_t diff = v ^ load64(in + from);
-            std::size_t len = (unsigned(std::countr_zero(diff | 1ull << 63)) / 8) & near;
-            if (len >= kMinCopy) {
+            if (((std::uint32_t(diff) & 0xFFFFFFu) | (distance / kWindow)) == 0) {
+                std::size_t len = unsigned(std::countr_zero(diff | 1ull << 63)) / 8;
                 if (diff == 0) {
                     len = 8 + matchLength(in + x + 8, in + from + 8, kMaxCopy - 8);
                 }
