@@ -13,10 +13,17 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
     # running the windows headless and reading Chinese on screen
     xvfb xauth fonts-noto-cjk
+    # fetching the poetry dataset (tools/prepare-collection.sh)
+    nodejs npm
 )
 
 missing=()
 for p in "${packages[@]}"; do
+    # NodeSource's nodejs package carries npm itself (and conflicts with
+    # Debian's npm): a working npm command is enough.
+    if [[ $p == npm ]] && command -v npm >/dev/null; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi
