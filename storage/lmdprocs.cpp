@@ -18,7 +18,7 @@
 
 #if defined(__x86_64__) && !defined(__LZCNT__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
-#define QM_LZRW_LZCNT_DISPATCH 1
+#define QM_LZRW_BITOPS_DISPATCH 1
 #endif
 
 namespace storage {
@@ -82,17 +82,17 @@ inline std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std
     return len;
 }
 
-// Number of leading zero bits of a value that is not 0. The decoder's main
-// loop goes through this once per stretch of literals, so it matters how it
-// compiles. With lzcnt it is one instruction. Without it (the baseline
+// Bit counting for the decoder's main loop, which goes through it once per
+// stretch of literals and once per group. kBitOps: the processor has lzcnt
+// and popcnt (the function is compiled for them). Without them (the baseline
 // x86-64), bsr keeps its destination register when the source is 0, so the
 // processor makes each bsr wait for the previous value of its destination,
 // which chains the rounds of the loop together; clearing the register first
 // breaks that chain.
-template <bool kLzcnt>
-inline unsigned leadingZeros(std::uint32_t v) {
+template <bool kBitOps>
+inline unsigned leadingZeros(std::uint32_t v) { // v != 0
 #if defined(__x86_64__) && !defined(__LZCNT__) && (defined(__GNUC__) || defined(__clang__))
-    if constexpr (!kLzcnt) {
+    if constexpr (!kBitOps) {
         std::uint32_t index;
         asm("xorl %k0, %k0\n\tbsrl %1, %k0" : "=&r"(index) : "rm"(v) : "cc");
         return 31u - index;
@@ -101,13 +101,17 @@ inline unsigned leadingZeros(std::uint32_t v) {
     return unsigned(std::countl_zero(v));
 }
 
-// Number of 1 bits of a 16-bit value, without relying on a popcount
-// instruction (the build targets the baseline x86-64).
+template <bool kBitOps>
 inline unsigned popcount16(std::uint32_t v) {
-    v = v - ((v >> 1) & 0x5555u);
-    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
-    v = (v + (v >> 4)) & 0x0F0Fu;
-    return (v + (v >> 8)) & 0x1Fu;
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    if constexpr (!kBitOps) {
+        v = v - ((v >> 1) & 0x5555u);
+        v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+        v = (v + (v >> 4)) & 0x0F0Fu;
+        return (v + (v >> 8)) & 0x1Fu;
+    }
+#endif
+    return unsigned(std::popcount(v));
 }
 
 inline void putControl(std::uint8_t* at, std::uint32_t control) {
@@ -122,7 +126,7 @@ inline void putControl(std::uint8_t* at, std::uint32_t control) {
 // Decodes the codes of a compressed block: `ip` points at the first control
 // word (byte 1 of the block), `iend` just past the block. Returns the number
 // of bytes written to `out`, which has room for kLzrwMaxChunk bytes.
-template <bool kLzcnt>
+template <bool kBitOps>
 #if defined(__GNUC__) || defined(__clang__)
 [[gnu::always_inline]]
 #endif
@@ -142,67 +146,142 @@ decodeCodes(const std::uint8_t* ip, const std::uint8_t* const iend, std::uint8_t
     constexpr std::uint32_t kGroupDone = 0x80000000u;
     std::uint32_t control = kGroupDone;
 
-    // Fast loop, one group of 16 codes per round. A group takes at most
-    // 2 + 16 * 4 bytes and, runs aside, yields at most 16 * 18 bytes; the
+    // The fast loop decodes one group of 16 codes per round. A group takes at
+    // most 2 + 16 * 4 bytes and, runs aside, yields at most 16 * 18 bytes; a
     // round only starts when the block holds that much plus the 16 bytes a
-    // literal stretch may read ahead, and the output has room for that much
-    // plus the 24 bytes a copy may write ahead. Inside the round only what
-    // the block itself says (copy distances, run lengths) is checked; a run
-    // that brings the output close to its end sends the rest of the group to
-    // the careful loop.
+    // literal stretch may read ahead, the output has room for that much plus
+    // the 24 bytes a copy may write ahead, and at least 16 bytes have been
+    // decoded (so that one unsigned comparison tells a plain copy from a
+    // short or impossible distance). Inside the round only what the block
+    // itself says is checked. Everything else goes through the careful loop,
+    // code by code, which hands back to the fast loop at the next group when
+    // it can.
     constexpr std::size_t kGroupInput = 2 + 16 * 4 + 16;
     constexpr std::size_t kGroupOutput = 16 * kMaxCopy + 24;
-    std::uint32_t word = std::uint32_t(ip[0]) << 8 | ip[1];
-    const std::uint8_t* wordAt = ip;
-    while (std::size_t(iend - ip) >= kGroupInput && std::size_t(limit - op) >= kGroupOutput) {
-        control = word << 16 | kMarker;
-        ip += 2;
-        wordAt = ip + 16 + popcount16(word);
-        word = std::uint32_t(wordAt[0]) << 8 | wordAt[1];
-        for (;;) {
-            // A stretch of literals (possibly none): copy 16 bytes, keep as
-            // many as the control word has leading zero bits.
-            const unsigned literals = leadingZeros<kLzcnt>(control);
-            std::memcpy(op, ip, 16);
-            op += literals;
-            ip += literals;
-            control <<= literals;
-            if (control == kGroupDone) {
-                break;
+    constexpr std::size_t kShortCopy = 16; // distances below it overlap a 16-byte move
+    auto fastRoundFits = [&] {
+        return std::size_t(iend - ip) >= kGroupInput && std::size_t(limit - op) >= kGroupOutput &&
+               std::size_t(op - out) >= kShortCopy;
+    };
+
+    for (;;) {
+        // The next control word is read one group ahead, where it lies if the
+        // group holds no run: 16 bytes plus one more per copy. A run puts it
+        // 2 bytes further.
+        const std::uint8_t* wordAt = ip;
+        std::uint32_t word = std::uint32_t(ip[0]) << 8 | ip[1];
+        while (fastRoundFits()) {
+            control = word << 16 | kMarker;
+            ip += 2;
+            wordAt = ip + 16 + popcount16<kBitOps>(word);
+            word = std::uint32_t(wordAt[0]) << 8 | wordAt[1];
+            for (;;) {
+                // A stretch of literals (possibly none): copy 16 bytes, keep
+                // as many as the control word has leading zero bits.
+                const unsigned literals = leadingZeros<kBitOps>(control);
+                std::memcpy(op, ip, 16);
+                op += literals;
+                ip += literals;
+                control <<= literals;
+                if (control == kGroupDone) {
+                    break;
+                }
+                // A copy or run.
+                const std::size_t b0 = ip[0];
+                const std::size_t b1 = ip[1];
+                const std::size_t distance = b0 << 4 | b1 >> 4;
+                // distance in [16, decoded bytes]; op - out >= 16 here.
+                if (distance - kShortCopy <= std::size_t(op - out) - kShortCopy) {
+                    const std::uint8_t* src = op - distance;
+                    std::memcpy(op, src, 16);
+                    std::memcpy(op + 16, src + 16, 8);
+                    op += (b1 & 0x0Fu) + kMinCopy;
+                    ip += 2;
+                } else if (distance == 0) {
+                    const std::size_t count = (b1 << 8 | ip[2]) + kMinRun;
+                    if (count > std::size_t(limit - op)) {
+                        malformed("压缩块解出的数据超过 32781 字节");
+                    }
+                    std::memset(op, ip[3], count);
+                    op += count;
+                    ip += 4;
+                    wordAt += 2;
+                    word = std::uint32_t(wordAt[0]) << 8 | wordAt[1];
+                    if (std::size_t(limit - op) < kGroupOutput) {
+                        control <<= 1;
+                        goto careful; // finish the group with every code checked
+                    }
+                } else {
+                    if (distance > std::size_t(op - out)) {
+                        malformed("压缩块中的复制位置早于数据起点");
+                    }
+                    // An overlapping copy repeats the last `distance` bytes.
+                    const std::uint8_t* src = op - distance;
+                    const std::size_t len = (b1 & 0x0Fu) + kMinCopy;
+                    for (std::size_t i = 0; i < len; ++i) {
+                        op[i] = src[i];
+                    }
+                    op += len;
+                    ip += 2;
+                }
+                control <<= 1;
             }
-            // A copy or run.
-            const std::size_t b0 = ip[0];
-            const std::size_t b1 = ip[1];
-            const std::size_t distance = b0 << 4 | b1 >> 4;
-            const std::size_t produced = std::size_t(op - out);
-            if (distance >= 16 && distance <= produced) {
-                const std::uint8_t* src = op - distance;
-                std::memcpy(op, src, 16);
-                std::memcpy(op + 16, src + 16, 8);
-                op += (b1 & 0x0Fu) + kMinCopy;
+        }
+
+    careful:
+        // Code by code, every read and write checked: the first bytes of the
+        // output, the last codes of the block, an output area nearly full.
+        for (;;) {
+            if (ip >= iend) {
+                return std::size_t(op - out);
+            }
+            if (control == kGroupDone) {
+                if (fastRoundFits()) {
+                    break;
+                }
+                if (iend - ip < 2) {
+                    malformed("压缩块末尾的控制字不完整");
+                }
+                control = (std::uint32_t(ip[0]) << 24 | std::uint32_t(ip[1]) << 16) | kMarker;
                 ip += 2;
-            } else if (distance == 0) {
-                const std::size_t count = (b1 << 8 | ip[2]) + kMinRun;
+                continue; // a control word may be the last thing in a block
+            }
+            if ((control & 0x80000000u) == 0) {
+                const std::size_t count = std::min<std::size_t>(unsigned(std::countl_zero(control)),
+                                                                std::size_t(iend - ip));
+                if (count > std::size_t(limit - op)) {
+                    malformed("压缩块解出的数据超过 32781 字节");
+                }
+                std::memcpy(op, ip, count);
+                op += count;
+                ip += count;
+                control <<= count;
+                continue;
+            }
+            if (iend - ip < 2) {
+                malformed("压缩块末尾的代码不完整");
+            }
+            const std::size_t distance = std::size_t(ip[0]) << 4 | ip[1] >> 4;
+            if (distance == 0) {
+                if (iend - ip < 4) {
+                    malformed("压缩块末尾的重复代码不完整");
+                }
+                const std::size_t count = (std::size_t(ip[1]) << 8 | ip[2]) + kMinRun;
                 if (count > std::size_t(limit - op)) {
                     malformed("压缩块解出的数据超过 32781 字节");
                 }
                 std::memset(op, ip[3], count);
                 op += count;
                 ip += 4;
-                // The next control word lies 2 bytes further than foreseen.
-                wordAt += 2;
-                word = std::uint32_t(wordAt[0]) << 8 | wordAt[1];
-                if (std::size_t(limit - op) < kGroupOutput) {
-                    control <<= 1;
-                    goto careful; // finish the group with every code checked
-                }
             } else {
-                if (distance > produced) {
+                const std::size_t len = (ip[1] & 0x0Fu) + kMinCopy;
+                if (distance > std::size_t(op - out)) {
                     malformed("压缩块中的复制位置早于数据起点");
                 }
-                // An overlapping copy repeats the last `distance` bytes.
+                if (len > std::size_t(limit - op)) {
+                    malformed("压缩块解出的数据超过 32781 字节");
+                }
                 const std::uint8_t* src = op - distance;
-                const std::size_t len = (b1 & 0x0Fu) + kMinCopy;
                 for (std::size_t i = 0; i < len; ++i) {
                     op[i] = src[i];
                 }
@@ -212,69 +291,11 @@ decodeCodes(const std::uint8_t* ip, const std::uint8_t* const iend, std::uint8_t
             control <<= 1;
         }
     }
-
-careful:
-    // The last codes of the block, or of an output area nearly full: every
-    // read and write is checked.
-    while (ip < iend) {
-        if (control == kGroupDone) {
-            if (iend - ip < 2) {
-                malformed("压缩块末尾的控制字不完整");
-            }
-            control = (std::uint32_t(ip[0]) << 24 | std::uint32_t(ip[1]) << 16) | kMarker;
-            ip += 2;
-            continue; // a control word may be the last thing in a block
-        }
-        if ((control & 0x80000000u) == 0) {
-            const std::size_t count =
-                std::min<std::size_t>(unsigned(std::countl_zero(control)), std::size_t(iend - ip));
-            if (count > std::size_t(limit - op)) {
-                malformed("压缩块解出的数据超过 32781 字节");
-            }
-            std::memcpy(op, ip, count);
-            op += count;
-            ip += count;
-            control <<= count;
-            continue;
-        }
-        if (iend - ip < 2) {
-            malformed("压缩块末尾的代码不完整");
-        }
-        const std::size_t distance = std::size_t(ip[0]) << 4 | ip[1] >> 4;
-        if (distance == 0) {
-            if (iend - ip < 4) {
-                malformed("压缩块末尾的重复代码不完整");
-            }
-            const std::size_t count = (std::size_t(ip[1]) << 8 | ip[2]) + kMinRun;
-            if (count > std::size_t(limit - op)) {
-                malformed("压缩块解出的数据超过 32781 字节");
-            }
-            std::memset(op, ip[3], count);
-            op += count;
-            ip += 4;
-        } else {
-            const std::size_t len = (ip[1] & 0x0Fu) + kMinCopy;
-            if (distance > std::size_t(op - out)) {
-                malformed("压缩块中的复制位置早于数据起点");
-            }
-            if (len > std::size_t(limit - op)) {
-                malformed("压缩块解出的数据超过 32781 字节");
-            }
-            const std::uint8_t* src = op - distance;
-            for (std::size_t i = 0; i < len; ++i) {
-                op[i] = src[i];
-            }
-            op += len;
-            ip += 2;
-        }
-        control <<= 1;
-    }
-    return std::size_t(op - out);
 }
 
-#if QM_LZRW_LZCNT_DISPATCH
-[[gnu::target("lzcnt")]] std::size_t decodeCodesLzcnt(const std::uint8_t* ip,
-                                                      const std::uint8_t* iend, std::uint8_t* out) {
+#if QM_LZRW_BITOPS_DISPATCH
+[[gnu::target("lzcnt,popcnt")]] std::size_t
+decodeCodesBitOps(const std::uint8_t* ip, const std::uint8_t* iend, std::uint8_t* out) {
     return decodeCodes<true>(ip, iend, out);
 }
 
@@ -285,14 +306,14 @@ std::size_t decodeCodesBaseline(const std::uint8_t* ip, const std::uint8_t* iend
 
 using DecodeFunction = std::size_t (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*);
 
-// The build targets the baseline x86-64, which has no lzcnt; nearly every
-// processor in use has it, and it makes the decoder markedly faster.
+// The build targets the baseline x86-64, which has neither lzcnt nor popcnt;
+// nearly every processor in use has both, and they make the decoder markedly
+// faster.
 DecodeFunction chooseDecoder() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT) != 0) {
-        return decodeCodesLzcnt;
-    }
-    return decodeCodesBaseline;
+    const bool popcnt = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_POPCNT) != 0;
+    const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT) != 0;
+    return popcnt && lzcnt ? decodeCodesBitOps : decodeCodesBaseline;
 }
 
 const DecodeFunction decodeCompressed = chooseDecoder();
