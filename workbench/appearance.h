@@ -1,0 +1,44 @@
+// How the workbench looks: the fonts of the window and the text panes, and
+// the skin, applied in one place.
+#pragma once
+
+#include "workbench/startupsettings.h"
+
+#include <QColor>
+#include <QFont>
+
+class QMainWindow;
+class QTextEdit;
+
+namespace workbench {
+
+struct Quillmere1Ui;
+
+/// The Song-style serif face for text ("宋体"), at `pixelSize`. The Simplified
+/// Chinese family is named explicitly: under a non-Chinese locale the font
+/// configuration would otherwise choose the Japanese variant and show
+/// Japanese glyph shapes.
+QFont SongFont(int pixelSize);
+/// The face of the window's own texts (menus, buttons, lists).
+QFont InterfaceFont();
+
+/// Pixel heights of the two panes' fonts.
+inline constexpr int kMainTextPixels = 14;
+inline constexpr int kNotePixels = 12;
+
+/// Sets the fonts of the window and its panes.
+void ApplyFonts(QMainWindow* window, const Quillmere1Ui& ui);
+
+/// Applies `skin` to the window; `Panel1` is white under 汉风 and takes the
+/// skin's button face otherwise. Only 汉风 has its own look so far: the other
+/// three show it too until they are designed.
+void ApplySkin(QMainWindow* window, const Quillmere1Ui& ui, Skin skin);
+
+/// The skin's button-face colour.
+QColor ButtonFaceColour(Skin skin);
+
+/// Line spacing of a pane (percent of the font height); set again whenever
+/// the pane receives a new text.
+void ApplyLineSpacing(QTextEdit* pane, int percent);
+
+} // namespace workbench

@@ -1,0 +1,28 @@
+// Quillmere5: the workbench of a collection of classical Chinese texts.
+#include "platform/desktop.h"
+#include "platform/paths.h"
+#include "platform/prompts.h"
+#include "platform/singleinstance.h"
+#include "workbench/appearance.h"
+#include "workbench/program.h"
+#include "workbench/quillmere1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setFont(workbench::InterfaceFont());
+
+    platform::SingleInstance instance;
+    platform::QtPrompts prompts;
+    platform::SystemDesktop desktop;
+    return workbench::RunProgram(
+        instance, platform::ShowAlreadyRunning,
+        [&]() -> std::unique_ptr<QWidget> {
+            auto window = std::make_unique<workbench::TQuillmere>(workbench::Services{
+                prompts, desktop, platform::CollectionRoot(), platform::ProgramFolder()});
+            prompts.setParentWidget(window.get());
+            return window;
+        },
+        prompts);
+}

@@ -1,0 +1,78 @@
+#include "workbench/titlelist.h"
+
+#include "storage/textcodec.h"
+
+namespace workbench {
+namespace {
+
+/// About one frame: long enough that the cost of a repaint is small against
+/// the work of a batch, short enough that the window never looks stuck.
+constexpr qint64 kBatchMs = 16;
+/// Titles added between looks at the clock.
+constexpr qsizetype kClockStride = 128;
+
+} // namespace
+
+QString FromStored(const std::string& bytes) {
+    const std::u16string text = storage::DecodeGb18030(bytes);
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+int TitleListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_titles.size());
+}
+
+QVariant TitleListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_titles.size()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        return m_titles.at(index.row());
+    }
+    return {};
+}
+
+void TitleListModel::clear() {
+    if (m_titles.isEmpty()) {
+        return;
+    }
+    beginResetModel();
+    m_titles.clear();
+    endResetModel();
+}
+
+void TitleListModel::append(const QStringList& titles) {
+    if (titles.isEmpty()) {
+        return;
+    }
+    const int first = int(m_titles.size());
+    beginInsertRows({}, first, first + int(titles.size()) - 1);
+    m_titles.append(titles);
+    endInsertRows();
+}
+
+TitleBatcher::TitleBatcher(TitleListModel& model, std::function<void(const QString&)> showStatus,
+                           std::function<void()> letEventsRun)
+    : m_model(model), m_showStatus(std::move(showStatus)), m_letEventsRun(std::move(letEventsRun)) {
+    m_sinceFlush.start();
+}
+
+void TitleBatcher::add(const std::string& storedTitle) {
+    m_pending.append(FromStored(storedTitle));
+    if (m_pending.size() % kClockStride == 0 && m_sinceFlush.elapsed() >= kBatchMs) {
+        flush();
+    }
+}
+
+void TitleBatcher::flush() {
+    if (!m_pending.isEmpty()) {
+        const QString last = m_pending.constLast();
+        m_model.append(m_pending);
+        m_pending.clear();
+        m_showStatus(m_prefix + last);
+    }
+    m_letEventsRun();
+    m_sinceFlush.restart();
+}
+
+} // namespace workbench

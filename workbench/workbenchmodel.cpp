@@ -1,0 +1,170 @@
+#include "workbench/workbenchmodel.h"
+
+#include "storage/catalog.h"
+#include "storage/librarylayout.h"
+#include "storage/textcodec.h"
+
+#include <system_error>
+
+namespace workbench {
+
+std::u16string LinesToPaneText(const storage::Lines& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) {
+        size += line.size() + 1;
+    }
+    // GB18030 never uses the byte of "\n" inside a character, so the lines
+    // can be joined before they are decoded in one go.
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += '\n';
+    }
+    return storage::DecodeGb18030(bytes);
+}
+
+storage::Lines PaneTextToLines(std::u16string_view text) {
+    std::u16string plain(text);
+    for (char16_t& c : plain) {
+        // Paragraph and line separators of the text control are line breaks.
+        if (c == u'\u2029' || c == u'\u2028') {
+            c = u'\n';
+        }
+    }
+    return storage::SplitLines(storage::EncodeGb18030(plain));
+}
+
+namespace {
+
+/// The main-text item of entry `entry`: 2 entry + 4, which is item 2 (the
+/// preface) for entry -1. The note is the item after it.
+std::size_t MainItemOf(int entry) {
+    return std::size_t(2 * entry + int(storage::kFirstEntryItem));
+}
+
+} // namespace
+
+WorkbenchModel::WorkbenchModel(std::filesystem::path collectionRoot)
+    : m_root(std::move(collectionRoot)) {}
+
+CategoryContents WorkbenchModel::SelectCategory(int number) {
+    if (m_currentCategory != kSearchView) {
+        m_lastCategory = m_currentCategory;
+    }
+    m_currentCategory = number;
+    m_libraryLoaded = false;
+    CategoryContents contents;
+    if (!IsCategory(number)) {
+        return contents;
+    }
+    m_categoryFolder = storage::CategoryFolder(m_root, number);
+    const std::filesystem::path catalog = storage::CatalogPath(m_categoryFolder);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(catalog, error)) {
+        contents.hasCatalog = true;
+        contents.libraries = storage::ReadCatalog(catalog);
+    } else {
+        std::filesystem::create_directory(m_categoryFolder, error);
+    }
+    return contents;
+}
+
+std::filesystem::path WorkbenchModel::LibraryFile(std::string_view name) const {
+    return storage::LibraryPath(m_categoryFolder, name);
+}
+
+int WorkbenchModel::OpenLibrary(const std::filesystem::path& path) {
+    m_libraryLoaded = false;
+    m_library.LoadFromFile(path);
+    m_libraryPath = path;
+    m_libraryLoaded = true;
+    return storage::FormatNumber(m_library);
+}
+
+void WorkbenchModel::UpgradeOpenLibrary(
+    const std::function<void(const std::string& title)>& onTitle) {
+    if (storage::UpgradeLayout(m_library, onTitle)) {
+        m_libraryModified = true;
+    }
+}
+
+const storage::Lines& WorkbenchModel::Titles() const {
+    static const storage::Lines kNone;
+    if (storage::FormatNumber(m_library) != storage::kLibraryFormat ||
+        m_library.GetCount() <= storage::kTitleListItem) {
+        return kNone;
+    }
+    return m_library.GetArrayItem(storage::kTitleListItem).GetList();
+}
+
+bool WorkbenchModel::CanStore(int entry) const {
+    if (!m_libraryLoaded || entry < -1 ||
+        storage::FormatNumber(m_library) != storage::kLibraryFormat) {
+        return false;
+    }
+    return MainItemOf(entry) + 1 < m_library.GetCount();
+}
+
+PaneTexts WorkbenchModel::EntryTexts(int entry) const {
+    PaneTexts texts;
+    if (entry < -1) {
+        return texts;
+    }
+    const std::size_t main = MainItemOf(entry);
+    if (main < m_library.GetCount()) {
+        texts.mainText = LinesToPaneText(m_library.GetArrayItem(main).GetList());
+    }
+    if (main + 1 < m_library.GetCount()) {
+        texts.note = LinesToPaneText(m_library.GetArrayItem(main + 1).GetList());
+    }
+    return texts;
+}
+
+PaneTexts WorkbenchModel::ResultTexts(int row) const {
+    PaneTexts texts;
+    if (row < 0) {
+        return texts;
+    }
+    const std::size_t main = 2 * std::size_t(row);
+    if (main < m_library.GetCount()) {
+        texts.mainText = LinesToPaneText(m_library.GetArrayItem(main).GetList());
+    }
+    if (main + 1 < m_library.GetCount()) {
+        texts.note = LinesToPaneText(m_library.GetArrayItem(main + 1).GetList());
+    }
+    return texts;
+}
+
+bool WorkbenchModel::StoreEdits(const PaneEdits& edits) {
+    if (m_mode != Mode::ReadWrite || (!edits.mainText && !edits.note) || !CanStore(m_entryIndex)) {
+        return false;
+    }
+    const std::size_t main = MainItemOf(m_entryIndex);
+    if (edits.mainText) {
+        storage::TLMDStringListItem& item = m_library.GetArrayItem(main);
+        item.Compressed = true;
+        item.SetList(PaneTextToLines(*edits.mainText));
+    }
+    if (edits.note) {
+        storage::TLMDStringListItem& item = m_library.GetArrayItem(main + 1);
+        item.Compressed = true;
+        item.SetList(PaneTextToLines(*edits.note));
+    }
+    m_libraryModified = true;
+    m_saveEnabled = true;
+    return true;
+}
+
+bool WorkbenchModel::WriteLibrary() {
+    if (m_mode != Mode::ReadWrite || !m_libraryModified || !m_libraryLoaded ||
+        storage::FormatNumber(m_library) != storage::kLibraryFormat) {
+        return false;
+    }
+    m_library.SaveToFile(m_libraryPath);
+    m_libraryModified = false;
+    m_saveEnabled = false;
+    return true;
+}
+
+} // namespace workbench

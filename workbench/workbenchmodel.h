@@ -1,0 +1,159 @@
+// The state of the main window and the routines behind its category, library
+// and entry commands, without widgets: which category is shown, which library
+// is in memory and where its file is, which entry is shown, whether the
+// library differs from its file, the mode, and the two containers.
+//
+// The window (quillmere1.h) keeps the controls in step with this state; tests
+// drive it directly.
+#pragma once
+
+#include "storage/lmdcont.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace workbench {
+
+/// Category numbers: 1 to 10 for the ten categories, 20 for the search view.
+inline constexpr int kSearchView = 20;
+/// The user category, chosen when no reading position is stored.
+inline constexpr int kUserCategory = 9;
+
+/// True for a category rather than the search view (the range test of the
+/// workbench: 1 to 19).
+constexpr bool IsCategory(int number) {
+    return number >= 1 && number <= 19;
+}
+
+enum class Mode { ReadOnly, ReadWrite };
+
+/// The texts of the two panes, as shown: every stored line followed by a
+/// line break, so that storing the text back gives the same lines.
+struct PaneTexts {
+    std::u16string mainText;
+    std::u16string note;
+};
+
+/// Pane texts typed but not yet stored: a pane's text when its modified mark
+/// is set.
+struct PaneEdits {
+    std::optional<std::u16string> mainText;
+    std::optional<std::u16string> note;
+};
+
+/// What a category selection found in the category folder.
+struct CategoryContents {
+    bool hasCatalog = false;
+    std::vector<std::string> libraries; ///< library names (UTF-8), catalog order
+};
+
+/// Stored lines as pane text: each line followed by "\n".
+std::u16string LinesToPaneText(const storage::Lines& lines);
+/// Pane text as stored lines (GB18030), split at any line break; a final
+/// line break adds no empty line.
+storage::Lines PaneTextToLines(std::u16string_view text);
+
+class WorkbenchModel {
+public:
+    explicit WorkbenchModel(std::filesystem::path collectionRoot);
+
+    const std::filesystem::path& collectionRoot() const { return m_root; }
+
+    // The state values of the main window.
+    int currentCategory() const { return m_currentCategory; }
+    int lastCategory() const { return m_lastCategory; }
+    const std::filesystem::path& categoryFolder() const { return m_categoryFolder; }
+    const std::filesystem::path& libraryPath() const { return m_libraryPath; }
+    /// Entry shown: its row in the entry list; -1 while the preface is shown.
+    int entryIndex() const { return m_entryIndex; }
+    bool libraryModified() const { return m_libraryModified; }
+    /// 1 main-text pane, 2 note pane, 0 none.
+    int activeEditor() const { return m_activeEditor; }
+    void setActiveEditor(int editor) { m_activeEditor = editor; }
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode) { m_mode = mode; }
+    /// Whether the Save command is enabled.
+    bool saveEnabled() const { return m_saveEnabled; }
+
+    /// The library in memory (in the search view: the search results).
+    storage::TLMDStringList& StringList() { return m_library; }
+    const storage::TLMDStringList& StringList() const { return m_library; }
+    /// The entry clipboard.
+    storage::TLMDStringList& StringListCopy1() { return m_clipboard; }
+
+    /// True while the container holds the library file of the category now
+    /// shown (loaded since the category was selected). Only then may
+    /// anything be stored into it or written to its file.
+    bool libraryLoaded() const { return m_libraryLoaded; }
+
+    /// Selects category `number` (or the search view, 20): the last category
+    /// takes the current one unless that is the search view, the current
+    /// category becomes `number`, and the container no longer counts as the
+    /// library of the category shown. For a category, the folder is found and
+    /// its catalog read; a folder without a catalog is created (one level, a
+    /// failure is ignored).
+    CategoryContents SelectCategory(int number);
+    /// End of every category selection: the library-modified flag is cleared.
+    void FinishCategorySelection() { m_libraryModified = false; }
+
+    /// The file of library `name` (UTF-8) of the current category.
+    std::filesystem::path LibraryFile(std::string_view name) const;
+
+    /// Loads the container from `path`; library path := `path`. Returns the
+    /// format number. On an error (storage::Error) the container is unchanged
+    /// and no library counts as loaded.
+    int OpenLibrary(const std::filesystem::path& path);
+    /// Upgrades a library of an older format in memory (title list from the
+    /// entries' descriptions, `onTitle` called with each) and sets the
+    /// library-modified flag.
+    void UpgradeOpenLibrary(const std::function<void(const std::string& title)>& onTitle);
+    /// Lines of the title list of a format-5 library; nothing otherwise.
+    const storage::Lines& Titles() const;
+    /// After listing: current entry index := -1 (the preface is shown).
+    void FinishLoad() { m_entryIndex = -1; }
+
+    /// True when the pane texts of `entry` (-1 for the preface) can be stored
+    /// into the library: a library of the current category is loaded, it has
+    /// the layout this program writes (format 5) and holds both items.
+    bool CanStore(int entry) const;
+
+    /// Texts of entry `entry` (-1: the preface); an item the library lacks
+    /// shows as empty text.
+    PaneTexts EntryTexts(int entry) const;
+    /// Texts of search result `row` (items 2 row and 2 row + 1).
+    PaneTexts ResultTexts(int row) const;
+    void setEntryIndex(int entry) { m_entryIndex = entry; }
+
+    /// Stores the changed pane texts of the entry shown into the container.
+    /// Does nothing in read-only mode, without edits, or when the shown entry
+    /// cannot be stored (see CanStore). Returns whether something was stored;
+    /// then the library-modified flag is set and Save enabled.
+    bool StoreEdits(const PaneEdits& edits);
+    /// Writes the container to the library path when the mode is read-write,
+    /// the library-modified flag is set and the library of the category shown
+    /// is in memory; then the flag is cleared and Save disabled. Returns
+    /// whether the file was written. A write error (storage::IoError) leaves
+    /// the flag set and Save enabled.
+    bool WriteLibrary();
+
+private:
+    std::filesystem::path m_root;
+    int m_currentCategory = 0;
+    int m_lastCategory = 0;
+    std::filesystem::path m_categoryFolder;
+    std::filesystem::path m_libraryPath;
+    int m_entryIndex = 0;
+    bool m_libraryModified = false;
+    int m_activeEditor = 0;
+    Mode m_mode = Mode::ReadOnly;
+    bool m_saveEnabled = false;
+    bool m_libraryLoaded = false;
+    storage::TLMDStringList m_library;
+    storage::TLMDStringList m_clipboard;
+};
+
+} // namespace workbench
