@@ -37,6 +37,17 @@ inline std::uint32_t hashAt(const std::uint8_t* p) {
     return ((h * 40543u) >> 4) & 0xFFFu;
 }
 
+// hashAt for the positions [from, to), into hashes[0, to - from); every byte
+// from from to to + 1 must be readable. The result keeps bits 4 to 15 of the
+// product, which only depend on its low 16 bits, so the loop can work in
+// 16-bit lanes and the compiler turns it into vector code.
+void hashRange(const std::uint8_t* in, std::size_t from, std::size_t to, std::uint16_t* hashes) {
+    for (std::size_t i = from; i < to; ++i) {
+        const std::uint16_t h = std::uint16_t(in[i] << 8 ^ in[i + 1] << 4 ^ in[i + 2]);
+        hashes[i - from] = std::uint16_t(std::uint16_t(h * 40543u) >> 4 & 0xFFFu);
+    }
+}
+
 inline std::uint32_t load32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
@@ -357,6 +368,24 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
     // the middle of a group, and the careful loop below goes on from there.
     constexpr std::size_t kGroupInput = 16 * kMaxCopy + 16;
     constexpr std::size_t kGroupOutput = 2 + 16 * 4;
+
+    // The hashes are worked out ahead, kHashAhead positions at a time: they
+    // depend on the input alone, and computed in a separate loop they cost
+    // little and shorten the chain of loads (hash, table entry, candidate)
+    // that decides each code.
+    constexpr std::size_t kHashAhead = 4096;
+    std::array<std::uint16_t, kHashAhead> hashes;
+    std::size_t hashedFrom = 0; // hashes[i] belongs to position hashedFrom + i
+    std::size_t hashedTo = 0;
+    // Makes sure the hashes cover every position a group starting at x can
+    // reach (16 codes of at most 18 bytes each).
+    auto hashAhead = [&] {
+        if (x + 16 * kMaxCopy > hashedTo) {
+            hashedFrom = x;
+            hashedTo = std::min(x + kHashAhead, n - 2);
+            hashRange(in, hashedFrom, hashedTo, hashes.data());
+        }
+    };
     while (x + kGroupInput <= n && y + kGroupOutput <= n) {
         if (bits > 15) {
             putControl(out + z, control);
@@ -365,6 +394,7 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
             bits = 0;
             control = 0;
         }
+        hashAhead();
         for (; bits < 16; ++bits) {
             const std::uint64_t v = load64(in + x);
             if (v == load64(in + x + 1)) [[unlikely]] {
@@ -383,13 +413,11 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
                         ++bits;
                         goto careful;
                     }
+                    hashAhead();
                     continue;
                 }
             }
-            const std::uint32_t key = std::uint32_t(v & 0xFFu) << 8 ^
-                                      (std::uint32_t(v >> 4) & 0xFF0u) ^
-                                      (std::uint32_t(v >> 16) & 0xFFu);
-            std::uint16_t& entry = table[((key * 40543u) >> 4) & 0xFFFu];
+            std::uint16_t& entry = table[hashes[x - hashedFrom]];
             const std::size_t candidate = entry;
             entry = std::uint16_t(x);
             const std::size_t distance = x - candidate; // huge for an empty entry
