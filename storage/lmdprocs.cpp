@@ -2,10 +2,15 @@
 // table, a 4095-byte window, copies of 3 to 18 bytes, runs of 16 to 4095 equal
 // bytes and a 16-bit control word in front of every 16 codes.
 //
-// Classical Chinese text is dominated by literals, so both directions have
-// fast paths for them: the decoder copies a whole stretch of literal codes with
-// one memcpy (the leading zero bits of the control word tell how many), and the
-// encoder rejects most positions with one or two byte comparisons.
+// Classical Chinese text is dominated by literals and short copies, so both
+// directions work a group of 16 codes at a time with the bounds checked once
+// per group, and keep a careful code-by-code loop for the ends of the data:
+// the decoder copies a whole stretch of literal codes with one 16-byte move
+// (the leading zero bits of the control word tell how many) and every copy
+// with 24-byte moves; the encoder decides literal or copy with one branch,
+// from hashes computed ahead and a table that keeps the bytes beside each
+// position. The encoder's output is exactly the algorithm's; both ways are
+// measured by bench/qm_bench and docs/performance.md.
 #include "storage/lmdprocs.h"
 
 #include "storage/errors.h"
@@ -347,7 +352,11 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
     const std::uint8_t* in = input.data();
     std::uint8_t* out = output.data();
 
-    std::array<std::uint16_t, kHashSize> table;
+    // Each entry holds a position in its low 16 bits (kHashEmpty: none) and,
+    // above it, the 6 input bytes found there, so that most codes are decided
+    // without a further load from the input. With the hashes below the
+    // encoder keeps 40 KB on the stack and allocates nothing.
+    std::array<std::uint64_t, kHashSize> table;
     table.fill(kHashEmpty);
 
     out[0] = kLzrwCompressed;
@@ -417,22 +426,18 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
                     continue;
                 }
             }
-            std::uint16_t& entry = table[hashes[x - hashedFrom]];
-            const std::size_t candidate = entry;
-            entry = std::uint16_t(x);
+            std::uint64_t& entry = table[hashes[x - hashedFrom]];
+            const std::uint64_t seen = entry;
+            entry = v << 16 | x;
+            const std::size_t candidate = std::uint16_t(seen);
             const std::size_t distance = x - candidate; // huge for an empty entry
-            // An empty entry is compared with the position itself, which is
-            // harmless; the test of `distance` then refuses it. The three
-            // bytes a copy needs at least are tested directly, and both tests
-            // make one branch: in text, whether the entry is in reach is as
-            // good as random.
-            const std::size_t from = std::min(candidate, x);
-            const std::uint64_t diff = v ^ load64(in + from);
+            // Both tests make one branch: in text, whether the entry is in
+            // reach is as good as random.
+            const std::uint64_t diff = (seen >> 16 ^ v) & 0xFFFFFFFFFFFFull;
             if (((std::uint32_t(diff) & 0xFFFFFFu) | (distance / kWindow)) == 0) {
-                std::size_t len = unsigned(std::countr_zero(diff | 1ull << 63)) / 8;
-                if (diff == 0) {
-                    len = 8 + matchLength(in + x + 8, in + from + 8, kMaxCopy - 8);
-                }
+                std::size_t len =
+                    diff != 0 ? unsigned(std::countr_zero(diff)) / 8
+                              : 6 + matchLength(in + x + 6, in + candidate + 6, kMaxCopy - 6);
                 const std::size_t code = distance << 4 | (len - kMinCopy);
                 out[y] = std::uint8_t(code >> 8);
                 out[y + 1] = std::uint8_t(code);
@@ -482,9 +487,11 @@ careful:
             std::size_t len = 0;
             std::size_t candidate = 0;
             if (anyMatch && x <= lastMatchStart) {
-                std::uint16_t& entry = table[hashAt(in + x)];
-                candidate = entry;
-                entry = std::uint16_t(x);
+                // No fast round follows, so the bytes beside the position
+                // are not needed any more.
+                std::uint64_t& entry = table[hashAt(in + x)];
+                candidate = std::uint16_t(entry);
+                entry = x;
                 if (candidate != kHashEmpty && x - candidate < kWindow) {
                     const std::size_t limit = std::min(kMaxCopy, n - x);
                     len = matchLength(in + x, in + candidate, limit);
