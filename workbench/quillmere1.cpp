@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -209,7 +210,7 @@ void TQuillmere::FormCreate() {
     ApplySkin(this, m_ui, m_skin);
 
     resize(settings.size.width, settings.size.height);
-    move(workArea.center() - QPoint(width() / 2, height() / 2));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), workArea));
 
     if (!settings.caption.empty()) {
         m_applicationTitle = QString::fromStdString(settings.caption);

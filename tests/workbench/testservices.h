@@ -1,0 +1,107 @@
+// Stand-ins for the services the main window receives: prompts answered from
+// a script, a desktop that records what it was asked to open or start.
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace testservices {
+
+/// Prompts that answer from a script. Every prompt must have been expected
+/// with expect(); anything else is recorded as a failure, which the test
+/// reports through problems().
+class ScriptedPrompts final : public platform::Prompts {
+public:
+    enum class Kind { Input, Confirm, Information, Error };
+
+    struct Call {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+
+    /// Expects the next prompt to be of `kind`; an input box answers
+    /// `answer`, a question goes on when `goOn`.
+    void expect(Kind kind, QString answer = {}, bool goOn = true) {
+        m_script.push_back({kind, std::move(answer), goOn});
+    }
+
+    const QList<Call>& calls() const { return m_calls; }
+    /// Unexpected prompts and expected prompts that never came.
+    QStringList problems() const {
+        QStringList all = m_problems;
+        for (std::size_t i = 0; i < m_script.size(); ++i) {
+            all << QStringLiteral("an expected prompt did not come");
+        }
+        return all;
+    }
+    void reset() {
+        m_script.clear();
+        m_calls.clear();
+        m_problems.clear();
+    }
+
+    QString inputBox(const QString& title, const QString& prompt,
+                     const QString& proposed) override {
+        const Step step = next(Kind::Input, title, prompt);
+        return step.kind == Kind::Input ? step.answer.trimmed() : proposed.trimmed();
+    }
+    bool confirm(const QString& text, platform::ConfirmButtons) override {
+        const Step step = next(Kind::Confirm, {}, text);
+        return step.kind == Kind::Confirm && step.goOn;
+    }
+    void information(const QString& text) override { next(Kind::Information, {}, text); }
+    void error(const QString& text) override { next(Kind::Error, {}, text); }
+
+private:
+    struct Step {
+        Kind kind;
+        QString answer;
+        bool goOn = true;
+    };
+
+    Step next(Kind kind, const QString& title, const QString& text) {
+        m_calls.append({kind, title, text});
+        if (m_script.empty() || m_script.front().kind != kind) {
+            m_problems << QStringLiteral("unexpected prompt: ") + text;
+            return {Kind(-1), {}, false};
+        }
+        Step step = m_script.front();
+        m_script.pop_front();
+        return step;
+    }
+
+    std::deque<Step> m_script;
+    QList<Call> m_calls;
+    QStringList m_problems;
+};
+
+class RecordingDesktop final : public platform::Desktop {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+    };
+
+    QString desktopFolder() const override { return {}; }
+    bool openFile(const QString& path) override {
+        opened << path;
+        return true;
+    }
+    bool startProgram(const QString& program, const QStringList& arguments) override {
+        started.append({program, arguments});
+        return true;
+    }
+    void beep() override { ++beeps; }
+
+    QStringList opened;
+    QList<Start> started;
+    int beeps = 0;
+};
+
+} // namespace testservices
