@@ -2,7 +2,13 @@
 
 #include "workbench/quillmere1ui.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +17,12 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
+
+// The pictures of the look (workbench.qrc) live in a static library, whose
+// resources must be registered by name from the global namespace.
+static void initWorkbenchResources() {
+    Q_INIT_RESOURCE(workbench);
+}
 
 namespace workbench {
 namespace {
@@ -44,7 +56,8 @@ QWidget#PanelFind { background: #faf7f1; border-bottom: 1px solid #e3d9c8; }
 QComboBox { background: #ffffff; border: 1px solid #d3c6b0; border-radius: 2px;
             padding: 1px 4px; color: #2f2a24; }
 QComboBox:hover { border-color: #a8322d; }
-QComboBox::drop-down { border: none; width: 14px; }
+QComboBox::drop-down { border: none; width: 16px; }
+QComboBox::down-arrow { image: url(:/workbench/images/arrow-down.png); }
 QComboBox QAbstractItemView { background: #ffffff; selection-background-color: #a8322d;
                               selection-color: #ffffff; border: 1px solid #cdbfa6; }
 QWidget#bsSkinUpDown1 QToolButton { border: none; width: 14px; color: #6b6256; }
@@ -90,6 +103,65 @@ QPushButton:disabled { color: #b3a894; border-color: #e0d6c4; }
 QRadioButton { color: #2f2a24; }
 )";
 
+/// Fusion with the arrows of drop-down lists, spin arrows and scroll
+/// buttons drawn as thin ink chevrons instead of bevelled boxes.
+class InkArrowStyle final : public QProxyStyle {
+public:
+    InkArrowStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        switch (element) {
+        case PE_IndicatorArrowDown:
+        case PE_IndicatorArrowUp:
+        case PE_IndicatorArrowLeft:
+        case PE_IndicatorArrowRight:
+            drawChevron(element, option, painter);
+            return;
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+private:
+    static void drawChevron(PrimitiveElement element, const QStyleOption* option,
+                            QPainter* painter) {
+        const QRectF r = option->rect;
+        const qreal half = std::max<qreal>(2.0, std::min(r.width(), r.height()) * 0.22);
+        const QPointF c = r.center();
+        QPainterPath path;
+        switch (element) {
+        case PE_IndicatorArrowDown:
+            path.moveTo(c.x() - half, c.y() - half / 2);
+            path.lineTo(c.x(), c.y() + half / 2);
+            path.lineTo(c.x() + half, c.y() - half / 2);
+            break;
+        case PE_IndicatorArrowUp:
+            path.moveTo(c.x() - half, c.y() + half / 2);
+            path.lineTo(c.x(), c.y() - half / 2);
+            path.lineTo(c.x() + half, c.y() + half / 2);
+            break;
+        case PE_IndicatorArrowLeft:
+            path.moveTo(c.x() + half / 2, c.y() - half);
+            path.lineTo(c.x() - half / 2, c.y());
+            path.lineTo(c.x() + half / 2, c.y() + half);
+            break;
+        default:
+            path.moveTo(c.x() - half / 2, c.y() - half);
+            path.lineTo(c.x() + half / 2, c.y());
+            path.lineTo(c.x() - half / 2, c.y() + half);
+            break;
+        }
+        const bool enabled = option->state & State_Enabled;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(enabled ? QColor(0x5d, 0x55, 0x4a) : QColor(0xc2, 0xb8, 0xa6), 1.4,
+                             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawPath(path);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QFont SongFont(int pixelSize) {
@@ -125,6 +197,10 @@ QColor ButtonFaceColour(Skin) {
 }
 
 void ApplySkin(QMainWindow* window, const Quillmere1Ui& ui, Skin skin) {
+    initWorkbenchResources();
+    if (dynamic_cast<InkArrowStyle*>(QApplication::style()) == nullptr) {
+        QApplication::setStyle(new InkArrowStyle); // the application owns it
+    }
     window->setStyleSheet(QString::fromUtf8(kHanFengSheet));
     const QColor strip = skin == Skin::HanFeng ? QColor(Qt::white) : ButtonFaceColour(skin);
     ui.Panel1->setStyleSheet(

@@ -10,6 +10,7 @@
 #include "workbench/controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QActionGroup>
@@ -271,6 +272,11 @@ void TQuillmere::showEvent(QShowEvent* event) {
 
 void TQuillmere::FormShow() {
     SQup1Click();
+    // The restored entry was selected before the list had its size; bring it
+    // to the middle once the list is laid out.
+    QTimer::singleShot(0, this, [this] {
+        m_ui.ListBox1->scrollTo(m_ui.ListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void TQuillmere::closeEvent(QCloseEvent* event) {
@@ -383,6 +389,11 @@ void TQuillmere::selectCategory(QAbstractButton* button, int number) {
                 m_ui.List->addItems(names);
                 m_ui.List->setCurrentIndex(names.isEmpty() ? -1 : 0);
             }
+            // The drop-down list shows whole names, even where the column
+            // is narrower.
+            m_ui.List->view()->setMinimumWidth(
+                m_ui.List->view()->sizeHintForColumn(0) +
+                m_ui.List->view()->verticalScrollBar()->sizeHint().width() + 8);
             m_ui.List->setFocus();
             m_ui.bsSkinUpDown1->setMaximum(int(names.size()) - 1);
             if (!names.isEmpty()) {
@@ -580,6 +591,7 @@ void TQuillmere::selectEntryRow(int row) {
     m_selectingRow = true;
     const QModelIndex index = m_titles.index(row);
     m_ui.ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_ui.ListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
     m_selectingRow = false;
 }
 
