@@ -1,13 +1,21 @@
 // Speed of the workbench's main window on real widgets (offscreen):
 //   - selecting a category whose first library holds 1,000 entries: < 100 ms;
 //   - listing a library of 21,000 entries: < 300 ms,
-// and, as the counter max_gap_ms, the longest stretch of a listing during
-// which the window could not paint (the event loop did not run).
+// and, as counters (the largest value over all iterations), the time until
+// the window can first paint during a listing (first_batch_ms: reading and
+// decompressing the file, which is one step, and the first batch of titles)
+// and the longest stretch after that without a paint (max_gap_ms).
+//
+// The libraries are made of real poems (tests/data) so that their files have
+// the size of real ones (about 240 compressed bytes per entry). Setting
+// QUILLMERE_BENCH_LIBRARY to a library file (for instance 全宋词.qmc of the
+// imported collection) lists that file instead of the made-up large one.
 // Meaningful figures need an optimised build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target workbench_bench && build-bench/workbench/workbench_bench
 #include "platform/desktop.h"
 #include "platform/prompts.h"
+#include "storage/fileio.h"
 #include "tests/workbench/collectionbuilder.h"
 #include "workbench/quillmere1.h"
 
@@ -48,6 +56,26 @@ public:
     void beep() override {}
 };
 
+/// `count` entries cut from the poems of tests/data: title, author, body,
+/// and a note with author, dynasty and tags, as the imported libraries have.
+std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
+    const std::vector<std::uint8_t> bytes =
+        storage::ReadFileBytes(std::filesystem::path(QM_BENCH_DATA) / "tangshi300.txt");
+    const QStringList blocks =
+        QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+            .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    std::vector<collectionbuilder::Entry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        QStringList lines = blocks[qsizetype(i % std::size_t(blocks.size()))].split(u'\n');
+        const QString title = lines.takeFirst() + QString::number(i / std::size_t(blocks.size()));
+        const QString author = lines.isEmpty() ? QString() : lines.takeFirst();
+        entries.push_back({title.toStdString(), lines.join(u'\n').toStdString(),
+                           ("作者：" + author + "\n朝代：唐\n标签：唐诗三百首").toStdString()});
+    }
+    return entries;
+}
+
 constexpr int kSmallCategory = 1; // first library: 1,000 entries
 constexpr int kLargeCategory = 2; // first library: 21,000 entries
 
@@ -59,13 +87,16 @@ struct Fixture {
 
     Fixture() {
         collectionbuilder::Collection collection(home.path().toStdString());
-        collection.writeCategory(
-            kSmallCategory,
-            {{"千首", collectionbuilder::MakeLibrary(collectionbuilder::NumberedEntries(1000))},
-             {"另一库", collectionbuilder::MakeLibrary(collectionbuilder::NumberedEntries(10))}});
-        collection.writeCategory(
-            kLargeCategory, {{"全宋词", collectionbuilder::MakeLibrary(
-                                            collectionbuilder::NumberedEntries(21000, "词"))}});
+        collection.writeCategory(kSmallCategory,
+                                 {{"千首", collectionbuilder::MakeLibrary(PoemEntries(1000))},
+                                  {"另一库", collectionbuilder::MakeLibrary(PoemEntries(10))}});
+        collection.writeCategory(kLargeCategory,
+                                 {{"大库", collectionbuilder::MakeLibrary(PoemEntries(21000))}});
+        if (const QString real = qEnvironmentVariable("QUILLMERE_BENCH_LIBRARY"); !real.isEmpty()) {
+            std::filesystem::copy_file(real.toStdString(),
+                                       collection.libraryFile(kLargeCategory, "大库"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
         window = std::make_unique<workbench::TQuillmere>(workbench::Services{
             prompts, desktop, home.path().toStdString(), home.path().toStdString()});
         window->show();
@@ -95,31 +126,44 @@ void BM_SelectCategoryWith1000Entries(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectCategoryWith1000Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_List21000Entries(benchmark::State& state) {
+void BM_ListLargeLibrary(benchmark::State& state) {
     Fixture& f = fixture();
     f.window->ShiciKuClick(f.window->CategoryButton(kLargeCategory));
+    // Gaps between two turns of the event loop: each batch shows its status
+    // and then lets the window paint.
     QElapsedTimer clock;
     qint64 last = 0;
+    qint64 firstGap = 0;
     qint64 maxGap = 0;
+    bool first = true;
     const auto connection =
         QObject::connect(f.window.get(), &workbench::TQuillmere::statusShown, [&] {
             const qint64 now = clock.nsecsElapsed();
-            maxGap = std::max(maxGap, now - last);
+            if (first) {
+                firstGap = std::max(firstGap, now - last);
+                first = false;
+            } else {
+                maxGap = std::max(maxGap, now - last);
+            }
             last = now;
         });
     for (auto _ : state) {
         clock.start();
         last = 0;
+        first = true;
         f.window->ShuaxinListClick();
         QApplication::processEvents();
     }
     QObject::disconnect(connection);
+    state.counters["first_batch_ms"] = double(firstGap) / 1e6;
     state.counters["max_gap_ms"] = double(maxGap) / 1e6;
-    if (f.window->findChild<QListView*>("ListBox1")->model()->rowCount() != 21000) {
+    const int rows = f.window->findChild<QListView*>("ListBox1")->model()->rowCount();
+    state.counters["entries"] = rows;
+    if (rows < 21000) {
         state.SkipWithError("the library was not listed");
     }
 }
-BENCHMARK(BM_List21000Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListLargeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
