@@ -258,7 +258,7 @@ void TLMDStringList::Move(std::size_t from, std::size_t to) {
 }
 
 Lines SplitLines(std::string_view text) {
-    if (const void* zero = std::memchr(text.data(), 0, text.size())) {
+    if (const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size())) {
         text = text.substr(0, std::size_t(static_cast<const char*>(zero) - text.data()));
     }
     Lines lines;
