@@ -126,6 +126,17 @@ Bytes oddLineBreaks() {
     return out;
 }
 
+// One compressed item whose lines flag is set but whose stream holds no
+// chunks: its decoded text is empty.
+Bytes emptyCompressedText() {
+    Bytes out = toBytes(storage::kContainerSignature);
+    putU32(out, 1);
+    putU32(out, 17);
+    out.push_back(0x09);
+    putU32(out, 0);
+    return out;
+}
+
 void writeAll(const fs::path& folder) {
     const Bytes poem = toBytes(gb(kPoem1) + gb(kPoem2));
     const Bytes run20(20, 'x');
@@ -157,6 +168,7 @@ void writeAll(const fs::path& folder) {
     write(folder, "container_load", "older_library", olderLibrary().SaveToMemory());
     write(folder, "container_load", "mixed_items", mixedItems().SaveToMemory());
     write(folder, "container_load", "odd_line_breaks", oddLineBreaks());
+    write(folder, "container_load", "empty_compressed_text", emptyCompressedText());
 
     // Round trip inputs: a repeat count byte, then the payload. Noise repeated
     // with a period beyond the copy window gives full-size stored blocks.
