@@ -492,7 +492,18 @@ void TQuillmere::reloadLibrary() {
     const std::filesystem::path path = m_model.LibraryFile(m_ui.List->currentText().toStdString());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        return; // a library without its file: nothing is loaded, nothing said
+        // A library listed without its file: nothing to load and nothing to
+        // report. The library shown so far is saved and put away, so the
+        // list and the panes never show one library under another's name.
+        if (m_model.libraryLoaded()) {
+            saveLibrary();
+            m_model.ReleaseLibrary();
+            m_titles.clear();
+            m_shownRow = -1;
+            clearPanes();
+            updatePaneWritability();
+        }
+        return;
     }
     saveLibrary();
     loadLibrary(path);
@@ -862,6 +873,10 @@ void TQuillmere::editCommand(QAction* action) {
             }
         } else if (action == m_ui.EditSelectAll1) {
             pane->selectAll();
+        }
+    } else if (auto* list = qobject_cast<QAbstractItemView*>(focus)) {
+        if (action == m_ui.EditSelectAll1) {
+            list->selectAll();
         }
     } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         if (action == m_ui.EditUndo1) {

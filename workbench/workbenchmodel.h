@@ -115,6 +115,9 @@ public:
     const storage::Lines& Titles() const;
     /// After listing: current entry index := -1 (the preface is shown).
     void FinishLoad() { m_entryIndex = -1; }
+    /// The library chosen has no file: the container no longer counts as a
+    /// library of the category shown (nothing is stored into it or written).
+    void ReleaseLibrary() { m_libraryLoaded = false; }
 
     /// True when the pane texts of `entry` (-1 for the preface) can be stored
     /// into the library: a library of the current category is loaded, it has

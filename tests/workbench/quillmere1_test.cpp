@@ -574,6 +574,26 @@ private slots:
         QVERIFY(fileBytes(first) == afterSwitch);
     }
 
+    void aLibraryWithoutItsFileShowsNothing() {
+        writeStandardCollection();
+        m_collection->writeCatalog(1, {"甲库", "缺库", "乙库"});
+        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        TQuillmere& w = open();
+        const Bytes before = fileBytes(m_collection->libraryFile(1, "甲库"));
+        chooseEntry(1);
+        type(mainPane(), QStringLiteral("改"));
+        librarySelector()->setCurrentIndex(1);
+        // The typing went to 甲库, which was shown; nothing of it stays on screen.
+        QVERIFY(fileBytes(m_collection->libraryFile(1, "甲库")) != before);
+        QVERIFY(!w.model().libraryLoaded());
+        QCOMPARE(entryRows(), QStringList());
+        QCOMPARE(mainPane()->toPlainText(), QString());
+        QVERIFY(mainPane()->isReadOnly());
+        librarySelector()->setCurrentIndex(2);
+        QCOMPARE(entryRows(), QStringList({"词1", "词2", "词3"}));
+        QVERIFY(!mainPane()->isReadOnly());
+    }
+
     void closingSavesTypingOnlyInReadWriteMode_data() {
         QTest::addColumn<bool>("readWrite");
         QTest::newRow("read-write") << true;
