@@ -191,7 +191,11 @@ decodeCodes(const std::uint8_t* ip, const std::uint8_t* const iend, std::uint8_t
             ip += 2;
             wordAt = ip + 16 + popcount16<kBitOps>(word);
             word = std::uint32_t(wordAt[0]) << 8 | wordAt[1];
-            for (;;) {
+            // The group ends after as many copies and runs as its control
+            // word has 1 bits, and a last stretch of literals. Counting them
+            // down is a branch the processor predicts better than a test of
+            // what is left of the control word.
+            for (unsigned ones = popcount16<kBitOps>(control >> 16);; --ones) {
                 // A stretch of literals (possibly none): copy 16 bytes, keep
                 // as many as the control word has leading zero bits.
                 const unsigned literals = leadingZeros<kBitOps>(control);
@@ -199,7 +203,7 @@ decodeCodes(const std::uint8_t* ip, const std::uint8_t* const iend, std::uint8_t
                 op += literals;
                 ip += literals;
                 control <<= literals;
-                if (control == kGroupDone) {
+                if (ones == 0) {
                     break;
                 }
                 // A copy or run.
