@@ -53,12 +53,6 @@ void hashRange(const std::uint8_t* in, std::size_t from, std::size_t to, std::ui
     }
 }
 
-inline std::uint32_t load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 inline std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
