@@ -4,15 +4,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QStyleOption>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
