@@ -318,15 +318,56 @@ private slots:
     void modeSelectorKeepsTheModeInTheSettings() {
         writeStandardCollection();
         TQuillmere& w = open();
+        const std::filesystem::path file = m_collection->libraryFile(9, "用户甲");
+        const Bytes before = fileBytes(file);
         setMode(1);
         QCOMPARE(w.model().mode(), workbench::Mode::ReadWrite);
         QVERIFY(control<QAction>("ZhiDu1")->isChecked());
         QCOMPARE(settingValue(*m_collection, "ZhiDu"), QStringLiteral("1"));
         QVERIFY(!mainPane()->isReadOnly());
+        type(mainPane(), QStringLiteral("序言补记"));
+        // Leaving read-write mode writes what was typed first.
         control<QAction>("ZhiDu0")->trigger();
         QCOMPARE(control<QComboBox>("ComBoZhiDu1")->currentIndex(), 0);
+        QVERIFY(control<QAction>("ZhiDu0")->isChecked());
         QCOMPARE(settingValue(*m_collection, "ZhiDu"), QStringLiteral("<none>"));
         QVERIFY(mainPane()->isReadOnly());
+        QVERIFY(fileBytes(file) != before);
+        storage::TLMDStringList saved;
+        saved.LoadFromFile(file);
+        QCOMPARE(saved.GetArrayItem(2).GetList().front(), storage::Utf8ToGb18030("序言补记用户序"));
+        QVERIFY(!control<QAction>("SaveKU1")->isEnabled());
+    }
+
+    void enteringTheLibrarySelectorShowsThePreface() {
+        writeStandardCollection();
+        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "3"}});
+        TQuillmere& w = open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        entryList()->setFocus();
+        QCOMPARE(w.model().entryIndex(), 3);
+        librarySelector()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w.model().entryIndex(), -1);
+        QCOMPARE(mainPane()->toPlainText(), QStringLiteral("甲序\n"));
+        QCOMPARE(entryList()->currentIndex().row(), 3); // the list keeps its line
+    }
+
+    void bookmarkItemsAreBuiltWhenTheWindowIsShown() {
+        writeStandardCollection();
+        m_collection->writeSettings({{"SET", "c", "2"},
+                                     {"SET", "1", "静夜"},
+                                     {"SET", "2", "春晓"},
+                                     {"静夜", "QMname", "1"}});
+        open();
+        const QList<QAction*> items = control<QMenu>("BookmarkMenu")->actions();
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(items[2]->text(), QStringLiteral("静夜"));
+        QCOMPARE(items[3]->text(), QStringLiteral("春晓"));
+        m_collection->writeSettings({{"SET", "c", "1"}, {"SET", "1", "秋思"}});
+        control<QAction>("SQup1")->trigger();
+        QTRY_COMPARE(control<QMenu>("BookmarkMenu")->actions().size(), 3);
+        QCOMPARE(control<QMenu>("BookmarkMenu")->actions()[2]->text(), QStringLiteral("秋思"));
     }
 
     void secondInstanceShowsNoticeAndNoWindow() {
@@ -647,6 +688,12 @@ private slots:
         QCoreApplication::sendEvent(mainPane(), &tip);
         QCOMPARE(control<QLabel>("bsSkinStatusPanel1")->text(), QStringLiteral("正文"));
         QTRY_COMPARE(control<QLabel>("ZhWenHang")->text(), QStringLiteral("正文：2行"));
+        // The main text keeps the middle two thirds of the text area.
+        m_window->resize(1200, 500);
+        QTRY_COMPARE(control<QWidget>("PanelLeft")->width(),
+                     control<QWidget>("PanelMain")->width() / 6);
+        QCOMPARE(control<QWidget>("PanelRight")->width(), control<QWidget>("PanelLeft")->width());
+        QVERIFY(control<QWidget>("PanelLeft")->width() > 100);
     }
 };
 
