@@ -83,6 +83,7 @@ QScrollBar:vertical { background: #ffffff; width: 10px; margin: 0; border: none;
 QScrollBar::handle:vertical { background: #ddd2c0; border-radius: 3px; min-height: 28px;
                               margin: 2px 2px; }
 QScrollBar::handle:vertical:hover { background: #c4b49a; }
+QScrollBar::handle:vertical:disabled { background: transparent; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 QListView QScrollBar:vertical { background: #faf7f1; }

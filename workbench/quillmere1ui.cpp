@@ -92,8 +92,10 @@ QTextEdit* makePane(QWidget* parent, const char* name, const QString& hint, QScr
     // text area and follows it both ways.
     QScrollBar* inner = pane->verticalScrollBar();
     bar->setRange(inner->minimum(), inner->maximum());
+    bar->setEnabled(false);
     QObject::connect(inner, &QScrollBar::rangeChanged, bar, [bar, inner](int min, int max) {
         bar->setRange(min, max);
+        bar->setEnabled(max > min); // a text that fits shows an empty track
         bar->setPageStep(inner->pageStep());
         bar->setSingleStep(inner->singleStep());
     });
