@@ -10,6 +10,11 @@
 //   LZRW decompression >= 50% of LZ4's decompression speed,
 //   LZRW compression   >= 60% of LZ4_compress_default's speed,
 //   loading 20,000 entries < 50 ms.
+// Rates and times are CPU time. On a machine shared with other work, run
+//   qm_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//            --benchmark_report_aggregates_only=true
+// so that each comparison is made from interleaved runs and their medians
+// (docs/performance.md).
 #include "storage/bytereader.h"
 #include "storage/lmdcont.h"
 #include "storage/lmdprocs.h"
@@ -319,7 +324,9 @@ public:
             if (rate != run.counters.end()) {
                 f.bytesPerSecond.push_back(rate->second.value);
             }
-            f.seconds.push_back(run.real_accumulated_time / double(run.iterations));
+            // CPU time: on a shared machine the wall clock also counts the
+            // time other processes held the processor.
+            f.seconds.push_back(run.cpu_accumulated_time / double(run.iterations));
         }
     }
 
@@ -352,8 +359,8 @@ public:
                 continue;
             }
             const double ms = 1e3 * median(figures.seconds);
-            std::printf("%-40s %10.1fms %6.0fms %s\n", name.c_str(), ms, kLibraryGoalMs,
-                        ms < kLibraryGoalMs ? "met" : "MISSED");
+            std::printf("%-40s %10.1fms %6.0fms %s\n", (name + " (CPU)").c_str(), ms,
+                        kLibraryGoalMs, ms < kLibraryGoalMs ? "met" : "MISSED");
         }
     }
 
