@@ -109,11 +109,7 @@ void TQuillmere::connectHandlers() {
     connect(m_ui.ModeGroup, &QActionGroup::triggered, this, &TQuillmere::ZhiDu0Click);
     connect(m_ui.SQup1, &QAction::triggered, this, [this] { SQup1Click(); });
     connect(m_ui.HelpF, &QAction::triggered, this, [this] { HelpFExecute(); });
-    connect(m_ui.N19, &QAction::triggered, this, [this] {
-        m_skin = Skin::HanFeng;
-        ApplySkin(this, m_ui, m_skin);
-        m_settings.SettingsAccess("d", kSetSection, "JM");
-    });
+    connect(m_ui.N19, &QAction::triggered, this, [this] { N19Click(); });
     for (QAction* edit : {m_ui.EditUndo1, m_ui.EditCopy1, m_ui.EditCut1, m_ui.EditPaste1,
                           m_ui.EditDelete1, m_ui.EditSelectAll1}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
@@ -293,6 +289,15 @@ void TQuillmere::FormClose(QCloseEvent* event) {
         m_settings.Save(copy);
     });
     event->accept();
+}
+
+void TQuillmere::N19Click() {
+    // The other three skins come with their looks; until then 汉风 is the
+    // only one that can be chosen.
+    m_ui.N19->setChecked(true);
+    m_skin = Skin::HanFeng;
+    ApplySkin(this, m_ui, m_skin);
+    m_settings.SettingsAccess("d", kSetSection, "JM");
 }
 
 bool TQuillmere::guarded(const std::function<void()>& handler) {

@@ -70,6 +70,7 @@ public:
     void ZhiDu0Click(QAction* item);
     void ResetScrollBars();
     void SQup1Click();
+    void N19Click();
     void HelpFExecute();
 
 signals:

@@ -202,7 +202,8 @@ void TQuillmere::setModeSelector(int index) {
 }
 
 void TQuillmere::ZhiDu0Click(QAction* item) {
-    setModeSelector(item == m_ui.ZhiDu1 ? 1 : 0);
+    // ZhiDu0 and ZhiDu1 name the index of their mode in the selector.
+    setModeSelector(item->objectName().back().digitValue());
     syncModeControls(); // the menu check follows the mode actually in force
 }
 

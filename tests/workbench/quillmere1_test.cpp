@@ -159,6 +159,37 @@ private slots:
         QVERIFY(m_desktop.started.isEmpty());
     }
 
+    void storedSkinIsChecked_data() {
+        QTest::addColumn<QString>("jm");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("whiteStrip");
+        QTest::newRow("none: 汉风") << ""
+                                    << "N19" << true;
+        QTest::newRow("1: 辉煌") << "1"
+                                 << "N20" << false;
+        QTest::newRow("2: 淡雅") << "2"
+                                 << "N30" << false;
+        QTest::newRow("3: 光辉") << "3"
+                                 << "N57" << false;
+        QTest::newRow("7: 汉风") << "7"
+                                 << "N19" << true;
+    }
+
+    void storedSkinIsChecked() {
+        QFETCH(QString, jm);
+        QFETCH(QString, item);
+        QFETCH(bool, whiteStrip);
+        m_collection->writeSettings({{"SET", "JM", jm.toStdString()}});
+        open();
+        QVERIFY(control<QAction>(qPrintable(item))->isChecked());
+        const QImage strip = control<QWidget>("Panel1")->grab().toImage();
+        QCOMPARE(strip.pixelColor(1, 1) == QColor(Qt::white), whiteStrip);
+        // Choosing 汉风 forgets the stored skin.
+        control<QAction>("N19")->trigger();
+        QVERIFY(control<QAction>("N19")->isChecked());
+        QCOMPARE(settingValue(*m_collection, "JM"), QStringLiteral("<none>"));
+    }
+
     void companionProgramIsStartedWhenPresent() {
         QTemporaryDir program;
         QFile companion(program.filePath(QStringLiteral("Lumarch&Buddy.exe")));
