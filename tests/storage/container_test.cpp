@@ -188,6 +188,7 @@ TEST(ContainerFile, SplitsLinesAtEveryKindOfBreak) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(storage::SplitLines(c.text), c.lines);
     }
+    EXPECT_EQ(storage::SplitLines(std::string_view{}), storage::Lines{});
 }
 
 TEST(ContainerFile, LoneLineFeedsComeBackWithCrLf) {
