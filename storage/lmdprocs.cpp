@@ -330,7 +330,12 @@ DecodeFunction chooseDecoder() {
     return popcnt && lzcnt ? decodeCodesBitOps : decodeCodesBaseline;
 }
 
-const DecodeFunction decodeCompressed = chooseDecoder();
+// Chosen on first use, so that a container read during another file's static
+// initialisation finds it set.
+std::size_t decodeCompressed(const std::uint8_t* ip, const std::uint8_t* iend, std::uint8_t* out) {
+    static const DecodeFunction decode = chooseDecoder();
+    return decode(ip, iend, out);
+}
 #else
 std::size_t decodeCompressed(const std::uint8_t* ip, const std::uint8_t* iend, std::uint8_t* out) {
     return decodeCodes<true>(ip, iend, out);
