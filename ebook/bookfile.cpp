@@ -1,10 +1,71 @@
 #include "ebook/bookfile.h"
 
+#include "storage/errors.h"
+#include "storage/fileio.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace ebook {
+namespace {
+
+[[noreturn]] void failRead(const std::filesystem::path& path, int error) {
+    throw storage::IoError("无法读取文件“" + storage::DisplayPath(path) + "”：" +
+                           std::strerror(error));
+}
+
+/// Reads up to `size` bytes at `offset`; fewer only at the end of the file.
+std::vector<std::uint8_t> readAt(int fd, std::uint64_t offset, std::size_t size,
+                                 const std::filesystem::path& path) {
+    std::vector<std::uint8_t> data(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data.data() + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failRead(path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += std::size_t(n);
+    }
+    data.resize(done);
+    return data;
+}
+
+BookLookup loadBook(std::span<const std::uint8_t> container, std::string_view name) {
+    BookLookup lookup;
+    try {
+        lookup.book.LoadFromMemory(container, name);
+        lookup.state = BookState::Found;
+    } catch (const storage::Error& error) {
+        lookup.state = BookState::NotAContainer;
+        lookup.problem = error.what();
+    }
+    return lookup;
+}
+
+BookLookup noBook(BookState state, std::string problem) {
+    BookLookup lookup;
+    lookup.state = state;
+    lookup.problem = std::move(problem);
+    return lookup;
+}
+
+const char* const kNoOffset = "文件中没有电子书的书籍位置";
+const char* const kPastTheEnd = "电子书的书籍位置超出了文件末尾";
+
+} // namespace
 
 std::optional<std::uint64_t> ReadOffsetField(std::span<const std::uint8_t> file) {
     if (file.size() < kOffsetFieldEnd) {
@@ -39,6 +100,47 @@ void WriteOffsetField(std::span<std::uint8_t> file, std::uint64_t offset) {
     auto field = file.subspan(kOffsetFieldAt, kOffsetFieldSize);
     std::fill(field.begin(), field.end(), std::uint8_t(0));
     std::copy(digits.begin(), digits.end(), field.begin());
+}
+
+BookLookup FindBook(std::span<const std::uint8_t> file, std::string_view name) {
+    const std::optional<std::uint64_t> offset = ReadOffsetField(file);
+    if (!offset) {
+        return noBook(BookState::NoOffset, kNoOffset);
+    }
+    if (*offset > file.size()) {
+        return noBook(BookState::PastTheEnd, kPastTheEnd);
+    }
+    return loadBook(file.subspan(std::size_t(*offset)), name);
+}
+
+BookLookup ReadBookFile(const std::filesystem::path& path) {
+    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (raw < 0) {
+        failRead(path, errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{raw};
+    struct stat info {};
+    if (::fstat(raw, &info) != 0) {
+        failRead(path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        failRead(path, EISDIR);
+    }
+    const std::vector<std::uint8_t> head = readAt(raw, 0, kOffsetFieldEnd, path);
+    const std::optional<std::uint64_t> offset = ReadOffsetField(head);
+    if (!offset) {
+        return noBook(BookState::NoOffset, kNoOffset);
+    }
+    const std::uint64_t length = std::uint64_t(info.st_size);
+    if (*offset > length) {
+        return noBook(BookState::PastTheEnd, kPastTheEnd);
+    }
+    const std::vector<std::uint8_t> container =
+        readAt(raw, *offset, std::size_t(length - *offset), path);
+    return loadBook(container, storage::DisplayPath(path));
 }
 
 } // namespace ebook

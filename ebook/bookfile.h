@@ -3,10 +3,15 @@
 // container file that holds the book. See docs/formats.md, "E-book file".
 #pragma once
 
+#include "storage/lmdcont.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace ebook {
 
@@ -25,5 +30,29 @@ std::optional<std::uint64_t> ReadOffsetField(std::span<const std::uint8_t> file)
 /// digits, a zero byte, and zero bytes to the end of the field. Throws
 /// std::invalid_argument when S is above kMaxBookOffset or the file is too short.
 void WriteOffsetField(std::span<std::uint8_t> file, std::uint64_t offset);
+
+/// What a look for the book in an e-book file found.
+enum class BookState {
+    Found,        ///< the book is loaded
+    NoOffset,     ///< the offset field holds no number (a bare stub)
+    PastTheEnd,   ///< the field names an offset beyond the end of the file
+    NotAContainer ///< the bytes from the offset on are not a valid container
+};
+
+struct BookLookup {
+    BookState state = BookState::NoOffset;
+    storage::TLMDStringList book; ///< empty unless state is Found
+    std::string problem;          ///< why there is no book (Chinese), for diagnostics
+};
+
+/// The book of the e-book `file` (its whole bytes): the offset field read as
+/// ReadOffsetField says, and the bytes from S to the end loaded as a
+/// container. Never throws for damaged data: the state says what was wrong.
+BookLookup FindBook(std::span<const std::uint8_t> file, std::string_view name);
+
+/// The book of the e-book file at `path`, reading only the offset field and
+/// the bytes from S to the end. Throws storage::IoError when the file cannot
+/// be read at all; damaged data gives a state other than Found.
+BookLookup ReadBookFile(const std::filesystem::path& path);
 
 } // namespace ebook

@@ -1,0 +1,116 @@
+#include "ebook/bookcontainer.h"
+
+#include "storage/librarylayout.h"
+#include "storage/textcodec.h"
+
+#include <stdexcept>
+
+namespace ebook {
+namespace {
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+/// `text` with CR, LF and zero bytes turned into blanks: what one stored line
+/// can hold.
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+const std::string& gbSuffix() {
+    static const std::string suffix = storage::Utf8ToGb18030(kTitleSuffix);
+    return suffix;
+}
+
+const std::string& gbUntitled() {
+    static const std::string untitled = storage::Utf8ToGb18030(kUntitled);
+    return untitled;
+}
+
+const storage::TLMDStringListItem* itemOrNull(const storage::TLMDStringList& list,
+                                              std::size_t index) {
+    return index < list.GetCount() ? &list.GetArrayItem(index) : nullptr;
+}
+
+storage::TLMDStringListItem chapterItem(std::string description, const storage::Lines* lines) {
+    return storage::TLMDStringListItem(std::move(description), true,
+                                       lines ? *lines : storage::Lines());
+}
+
+} // namespace
+
+std::string TrimBlanks(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text[end - 1])) {
+        --end;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string BookHeaderDescription(std::string_view title) {
+    const std::string& suffix = gbSuffix();
+    std::string trimmed = TrimBlanks(title);
+    const std::size_t room = storage::kMaxDescriptionBytes - suffix.size();
+    if (trimmed.size() > room) {
+        trimmed = TrimBlanks(
+            std::string_view(trimmed).substr(0, storage::Gb18030PrefixLength(trimmed, room)));
+    }
+    return trimmed + suffix;
+}
+
+void BuildBookContainer(const BookSource& source, storage::TLMDStringList& book,
+                        const std::function<void()>& afterEntry) {
+    if (source.library == nullptr) {
+        throw std::invalid_argument("没有可以制作电子书的库");
+    }
+    const storage::TLMDStringList& library = *source.library;
+    book.Clear();
+    book.DefaultCompressed = true;
+
+    book.Add(storage::TLMDStringListItem(BookHeaderDescription(source.title), true,
+                                         {oneLine(TrimBlanks(source.startMessage))}));
+    book.Add(storage::TLMDStringListItem(std::string(), true));
+    book.Add(storage::TLMDStringListItem(std::string(), true, {source.framePictureText}));
+    book.Add(storage::TLMDStringListItem(std::string(), true, {source.backgroundPictureText}));
+
+    const auto* preface = itemOrNull(library, storage::kPrefaceItem);
+    const auto* prefaceNote = itemOrNull(library, storage::kPrefaceNoteItem);
+    book.Add(chapterItem(source.libraryName.empty() ? gbUntitled() : source.libraryName,
+                         preface ? &preface->GetList() : nullptr));
+    book.Add(chapterItem(std::string(), prefaceNote ? &prefaceNote->GetList() : nullptr));
+
+    const std::size_t entries = std::min(source.entryCount, storage::EntryCount(library));
+    for (std::size_t i = 0; i < entries; ++i) {
+        const storage::TLMDStringListItem& main = library.GetArrayItem(storage::EntryItemIndex(i));
+        const storage::TLMDStringListItem* note = itemOrNull(library, storage::EntryNoteIndex(i));
+        book.Add(chapterItem(main.Description.empty() ? gbUntitled() : main.Description,
+                             &main.GetList()));
+        book.Add(chapterItem(std::string(), note ? &note->GetList() : nullptr));
+        if (afterEntry) {
+            afterEntry();
+        }
+    }
+}
+
+std::vector<std::string> ChapterNames(const storage::TLMDStringList& book) {
+    std::vector<std::string> names;
+    for (std::size_t i = kFirstChapterItem; i < book.GetCount(); ++i) {
+        const std::string& description = book.GetArrayItem(i).Description;
+        if (!description.empty()) {
+            names.push_back(description);
+        }
+    }
+    return names;
+}
+
+} // namespace ebook

@@ -1,0 +1,206 @@
+#include "ebook/ebookwriter.h"
+
+#include "ebook/bookfile.h"
+#include "storage/errors.h"
+#include "storage/fileio.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ebook {
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
+    throw storage::IoError(what + "“" + storage::DisplayPath(path) + "”：" + std::strerror(error));
+}
+
+/// An open file descriptor, closed at the end of its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    int get() const { return m_fd; }
+    /// Closes now; false when the close reported an error.
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+/// Removes a file this code created unless dismissed: whatever fails, nothing
+/// half-written stays behind.
+class RemoveUnlessKept {
+public:
+    explicit RemoveUnlessKept(std::filesystem::path path) : m_path(std::move(path)) {}
+    RemoveUnlessKept(const RemoveUnlessKept&) = delete;
+    RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
+    ~RemoveUnlessKept() {
+        if (!m_kept) {
+            ::unlink(m_path.c_str());
+        }
+    }
+    void keep() { m_kept = true; }
+
+private:
+    std::filesystem::path m_path;
+    bool m_kept = false;
+};
+
+void writeAll(int fd, std::span<const std::uint8_t> data, const std::filesystem::path& path) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail("无法写入文件", path, errno);
+        }
+        done += std::size_t(n);
+    }
+}
+
+/// Creates `path` exclusively; O_EXCL also refuses a symbolic link there.
+int createExclusively(const std::filesystem::path& path, mode_t mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+std::filesystem::path temporaryNameFor(const std::filesystem::path& output) {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".ebook-";
+    for (int i = 0; i < 10; ++i) {
+        name += kDigits[generator() % 36];
+    }
+    return output.parent_path() / (name + ".part");
+}
+
+/// Renames `from` to `to` unless something is at `to`: then EEXIST.
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the no-replace rename: a hard link fails with
+    // EEXIST just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    Descriptor dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        ::fsync(dir.get());
+    }
+}
+
+} // namespace
+
+std::filesystem::path IntermediatePath(const std::filesystem::path& output) {
+    std::filesystem::path path = output;
+    path.replace_extension(".ku");
+    return path;
+}
+
+void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+    Descriptor fd(createExclusively(path, 0666));
+    if (fd.get() < 0) {
+        fail("无法创建文件", path, errno);
+    }
+    RemoveUnlessKept guard(path);
+    writeAll(fd.get(), data, path);
+    if (::fsync(fd.get()) != 0 || !fd.close()) {
+        fail("无法写入文件", path, errno);
+    }
+    guard.keep();
+}
+
+void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::path& containerFile,
+                    const std::filesystem::path& output,
+                    const std::function<void()>& betweenBlocks) {
+    std::vector<std::uint8_t> head = storage::ReadFileBytes(stub);
+    if (head.size() < kOffsetFieldEnd || head.size() > kMaxBookOffset) {
+        throw storage::FormatError("阅读器程序“" + storage::DisplayPath(stub) +
+                                   "”的长度不适合制作电子书");
+    }
+    WriteOffsetField(head, head.size());
+
+    Descriptor source(::open(containerFile.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) {
+        fail("无法打开文件", containerFile, errno);
+    }
+
+    // The executable permission comes from the mode asked for here, less the
+    // umask, as for any program a build writes.
+    std::filesystem::path temporary;
+    int raw = -1;
+    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
+        temporary = temporaryNameFor(output);
+        raw = createExclusively(temporary, 0777);
+        if (raw < 0 && errno != EEXIST) {
+            fail("无法创建文件", output, errno);
+        }
+    }
+    if (raw < 0) {
+        fail("无法创建文件", output, EEXIST);
+    }
+    Descriptor target(raw);
+    RemoveUnlessKept guard(temporary);
+
+    writeAll(target.get(), head, output);
+    std::vector<std::uint8_t> block(kCopyBlockSize);
+    for (;;) {
+        const ssize_t n = ::read(source.get(), block.data(), block.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail("无法读取文件", containerFile, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        writeAll(target.get(), std::span(block.data(), std::size_t(n)), output);
+        if (betweenBlocks) {
+            betweenBlocks();
+        }
+    }
+
+    // Whoever may read the e-book may also run it.
+    struct stat info {};
+    if (::fstat(target.get(), &info) != 0 ||
+        ::fchmod(target.get(), (info.st_mode & 07777) | ((info.st_mode & 0444) >> 2)) != 0 ||
+        ::fsync(target.get()) != 0 || !target.close()) {
+        fail("无法写入文件", output, errno);
+    }
+    if (!renameWithoutReplacing(temporary, output)) {
+        fail("无法写入文件", output, errno);
+    }
+    guard.keep();
+    syncFolder(output.parent_path());
+}
+
+} // namespace ebook
