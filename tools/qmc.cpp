@@ -5,23 +5,35 @@
 //   qmc import-poetry DATASET ROOT
 //                           build a new collection below ROOT from the
 //                           chinese-poetry dataset (its package or dist folder)
+//   qmc ebook LIBRARY OUT [--title T] [--message M] [--template DIR] [--stub FILE]
+//                           write the e-book of a library file, as the
+//                           workbench's export dialog does
 //
 // Errors print one line on standard error and exit with status 1.
+#include "ebook/ebookexport.h"
+#include "platform/paths.h"
+#include "storage/casepath.h"
 #include "storage/fileio.h"
+#include "storage/librarylayout.h"
+#include "storage/textcodec.h"
 #include "tools/poetryimport.h"
 #include "tools/qmcjson.h"
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr std::string_view kUsage = "用法：qmc dump [--hex] 文件 | qmc pack JSON文件 输出文件 | "
-                                    "qmc import-poetry 数据集文件夹 诗文集根文件夹";
+constexpr std::string_view kUsage =
+    "用法：qmc dump [--hex] 文件 | qmc pack JSON文件 输出文件 | "
+    "qmc import-poetry 数据集文件夹 诗文集根文件夹 | "
+    "qmc ebook 库文件 电子书文件 [--title 标题] [--message 提示信息] [--template 界面文件夹] "
+    "[--stub 阅读器程序]";
 
 int dump(const std::vector<std::string>& args) {
     bool hex = false;
@@ -86,6 +98,74 @@ int importPoetry(const std::vector<std::string>& args) {
     return 0;
 }
 
+std::string display(const std::filesystem::path& path) {
+    return storage::DisplayPath(path);
+}
+
+int makeEbook(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::optional<std::string> title;
+    std::string message;
+    std::filesystem::path templateFolder;
+    std::filesystem::path stub = platform::ShippedFile(ebook::kReaderStub);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--title" && hasValue) {
+            title = args[++i];
+        } else if (arg == "--message" && hasValue) {
+            message = args[++i];
+        } else if (arg == "--template" && hasValue) {
+            templateFolder = args[++i];
+        } else if (arg == "--stub" && hasValue) {
+            stub = args[++i];
+        } else if (arg.starts_with("--") || files.size() == 2) {
+            throw std::runtime_error(std::string(kUsage));
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) {
+        throw std::runtime_error(std::string(kUsage));
+    }
+    const std::filesystem::path libraryFile = files[0];
+    storage::TLMDStringList library;
+    library.LoadFromFile(libraryFile);
+    storage::UpgradeLayout(library);
+
+    const std::string name = storage::Utf8ToGb18030(display(libraryFile.stem()));
+    ebook::ExportRequest request;
+    request.output = files[1];
+    request.readerStub = stub;
+    if (!templateFolder.empty()) {
+        request.framePicture = storage::ResolvePath(templateFolder, ebook::kFramePicture);
+        request.backgroundPicture = storage::ResolvePath(templateFolder, ebook::kBackgroundPicture);
+    }
+    request.book.title = title ? storage::Utf8ToGb18030(*title) : name;
+    request.book.startMessage = storage::Utf8ToGb18030(message);
+    request.book.libraryName = name;
+    request.book.library = &library;
+    request.book.entryCount = storage::EntryCount(library);
+
+    storage::TLMDStringList scratch;
+    const ebook::ExportResult result = ebook::ExportEbook(request, scratch);
+    switch (result.outcome) {
+    case ebook::ExportOutcome::Written:
+        std::cout << "已写出电子书“" << display(request.output) << "”：共 "
+                  << request.book.entryCount + 1 << " 章。\n";
+        return 0;
+    case ebook::ExportOutcome::NoOutput:
+        throw std::runtime_error(std::string(kUsage));
+    case ebook::ExportOutcome::OutputExists:
+        throw std::runtime_error("文件“" + display(request.output) + "”已经存在，请另选文件名");
+    case ebook::ExportOutcome::StubMissing:
+        throw std::runtime_error("阅读器程序“" + display(stub) + "”不存在，无法制作电子书");
+    case ebook::ExportOutcome::Failed:
+        break;
+    }
+    throw std::runtime_error(result.problem);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +180,9 @@ int main(int argc, char** argv) {
         }
         if (command == "import-poetry") {
             return importPoetry(args);
+        }
+        if (command == "ebook") {
+            return makeEbook(args);
         }
         throw std::runtime_error(std::string(kUsage));
     } catch (const std::bad_alloc&) {
