@@ -109,6 +109,9 @@ void TQuillmere::connectHandlers() {
     connect(m_ui.ModeGroup, &QActionGroup::triggered, this, &TQuillmere::ZhiDu0Click);
     connect(m_ui.SQup1, &QAction::triggered, this, [this] { SQup1Click(); });
     connect(m_ui.HelpF, &QAction::triggered, this, [this] { HelpFExecute(); });
+    for (QAction* exportBook : {m_ui.DaoChuExe1, m_ui.N44}) {
+        connect(exportBook, &QAction::triggered, this, [this] { DaoChuExe1Execute(); });
+    }
     connect(m_ui.N19, &QAction::triggered, this, [this] { N19Click(); });
     for (QAction* edit : {m_ui.EditUndo1, m_ui.EditCopy1, m_ui.EditCut1, m_ui.EditPaste1,
                           m_ui.EditDelete1, m_ui.EditSelectAll1}) {

@@ -72,6 +72,8 @@ public:
     void SQup1Click();
     void N19Click();
     void HelpFExecute();
+    /// 导出库为电子书...: the export dialog (quillmere1ebook.cpp).
+    void DaoChuExe1Execute();
 
 signals:
     /// Every text shown in the status bar's message panel, progress included.

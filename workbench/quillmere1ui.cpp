@@ -137,8 +137,10 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     DaoRuTxt1 = laterAction(window, "DaoRuTxt1", QStringLiteral("导入多个文本文件..."));
     DaoRu1 = laterAction(window, "DaoRu1", QStringLiteral("导入多个诗词库..."));
     DaoChu1 = laterAction(window, "DaoChu1", QStringLiteral("导出当前诗词库..."));
-    DaoChuExe1 = laterAction(window, "DaoChuExe1", QStringLiteral("导出库为电子书..."));
-    FileMenu->addActions({SaveAsTxt1, DaoRuTxt1, DaoRu1, DaoChu1, DaoChuExe1});
+    DaoChuExe1 = makeAction(window, "DaoChuExe1", QStringLiteral("导出库为电子书..."));
+    FileMenu->addActions({SaveAsTxt1, DaoRuTxt1, DaoRu1, DaoChu1});
+    FileMenu->addSeparator();
+    FileMenu->addAction(DaoChuExe1);
 
     OperateMenu = MainMenu1->addMenu(QStringLiteral("操作[&O]"));
     OperateMenu->setObjectName(QStringLiteral("OperateMenu"));
@@ -261,7 +263,7 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     RnameKu = laterAction(window, "RnameKu", QStringLiteral("重命名库..."));
     DelKu = laterAction(window, "DelKu", QStringLiteral("删除库..."));
     PaiXu = laterAction(window, "PaiXu", QStringLiteral("手工排序..."));
-    N44 = laterAction(window, "N44", QStringLiteral("导出库为电子书..."));
+    N44 = makeAction(window, "N44", QStringLiteral("导出库为电子书..."));
     PopupList->addActions({N18, RnameKu, DelKu, PaiXu, N44});
 
     // ---- Central area -----------------------------------------------------

@@ -1,0 +1,39 @@
+// The main window's part of the e-book export: DaoChuExe1Execute opens the
+// export dialog TDianZiShu1 (ebook/dianzishu.h) on the library shown.
+#include "ebook/dianzishu.h"
+#include "ebook/ebookexport.h"
+#include "platform/desktop.h"
+#include "platform/filedialogs.h"
+#include "platform/paths.h"
+#include "platform/prompts.h"
+#include "workbench/quillmere1.h"
+
+#include <QComboBox>
+#include <QListView>
+
+namespace workbench {
+
+void TQuillmere::DaoChuExe1Execute() {
+    // Nothing in the search view; nothing while a library is being listed
+    // (the entry list is not complete) or when no library of the category
+    // shown is loaded (the container would not be the one selected).
+    if (m_loading || !IsCategory(m_model.currentCategory()) || !m_model.libraryLoaded()) {
+        return;
+    }
+    // The book takes what the panes show: typed text is stored first.
+    StoreEdits();
+
+    platform::QtFileDialogs fileDialogs(this);
+    const std::filesystem::path& root = m_services.collectionRoot;
+    const std::filesystem::path& program = m_services.programFolder;
+    ebook::TDianZiShu1 dialog({m_services.prompts, fileDialogs, m_services.desktop.desktopFolder(),
+                               platform::ShippedFileFor(ebook::kTemplatesFolder, root, program),
+                               platform::ShippedFileFor(ebook::kReaderStub, root, program)},
+                              {m_model.StringList(),
+                               std::size_t(m_ui.ListBox1->model()->rowCount()),
+                               m_ui.List->currentText(), m_model.StringListCopy1()},
+                              this);
+    dialog.exec();
+}
+
+} // namespace workbench
