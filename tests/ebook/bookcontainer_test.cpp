@@ -1,0 +1,238 @@
+// The book container: item roles, the header's title and suffix, the chapter
+// rule and the invariants the writer keeps.
+#include "ebook/bookcontainer.h"
+#include "storage/librarylayout.h"
+#include "storage/textcodec.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using storage::Lines;
+using storage::TLMDStringList;
+using storage::TLMDStringListItem;
+
+std::string gb(std::string_view utf8) {
+    return storage::Utf8ToGb18030(utf8);
+}
+
+/// A format-5 library: preface, then (title, text, note) entries.
+TLMDStringList library(const std::vector<std::tuple<std::string, Lines, Lines>>& entries,
+                       Lines preface = {gb("序言")}, Lines prefaceNote = {gb("序注")}) {
+    TLMDStringList lib;
+    lib.Add(TLMDStringListItem("5", true, {""}));
+    Lines titles;
+    for (const auto& e : entries) {
+        titles.push_back(std::get<0>(e));
+    }
+    lib.Add(TLMDStringListItem("L1", true, titles));
+    lib.Add(TLMDStringListItem(gb("序"), true, preface));
+    lib.Add(TLMDStringListItem("", true, prefaceNote));
+    for (const auto& [title, text, note] : entries) {
+        lib.Add(TLMDStringListItem(title, true, text));
+        lib.Add(TLMDStringListItem("", true, note));
+    }
+    return lib;
+}
+
+ebook::BookSource source(const TLMDStringList& lib, std::size_t rows) {
+    ebook::BookSource s;
+    s.title = gb("唐诗");
+    s.startMessage = gb("欢迎阅读");
+    s.framePictureText = "$-1$-40$-1";
+    s.backgroundPictureText = "$1$-1";
+    s.libraryName = gb("唐诗库");
+    s.library = &lib;
+    s.entryCount = rows;
+    return s;
+}
+
+/// The invariants of the chapter rule.
+void expectChapterRule(const TLMDStringList& book) {
+    ASSERT_GE(book.GetCount(), ebook::kBookItemsWithoutEntries);
+    EXPECT_EQ((book.GetCount() - ebook::kFirstChapterItem) % 2, 0u);
+    for (std::size_t i = ebook::kFirstChapterItem; i < book.GetCount(); ++i) {
+        EXPECT_EQ(book.GetArrayItem(i).Description.empty(), i % 2 == 1) << "item " << i;
+    }
+    for (const TLMDStringListItem& item : book.items()) {
+        EXPECT_TRUE(item.Compressed);
+    }
+}
+
+TEST(BookContainer, ItemRolesAndChapters) {
+    const TLMDStringList lib =
+        library({{gb("静夜思"), {gb("床前明月光"), gb("疑是地上霜")}, {gb("李白")}},
+                 {gb("春晓"), {gb("春眠不觉晓")}, {}}});
+    TLMDStringList book;
+    book.Add(TLMDStringListItem("left over", true, {"x"}));
+    int calls = 0;
+    ebook::BuildBookContainer(source(lib, 2), book, [&] { ++calls; });
+
+    ASSERT_EQ(book.GetCount(), 10u);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(book.GetArrayItem(0).Description, gb("唐诗   [Lumarch软件电子书工具]"));
+    EXPECT_EQ(book.GetArrayItem(0).GetList(), Lines{gb("欢迎阅读")});
+    EXPECT_EQ(book.GetArrayItem(1), TLMDStringListItem("", true));
+    EXPECT_EQ(book.GetArrayItem(2).GetList(), Lines{"$-1$-40$-1"});
+    EXPECT_EQ(book.GetArrayItem(3).GetList(), Lines{"$1$-1"});
+    EXPECT_EQ(book.GetArrayItem(4), TLMDStringListItem(gb("唐诗库"), true, {gb("序言")}));
+    EXPECT_EQ(book.GetArrayItem(5), TLMDStringListItem("", true, {gb("序注")}));
+    EXPECT_EQ(book.GetArrayItem(6),
+              TLMDStringListItem(gb("静夜思"), true, {gb("床前明月光"), gb("疑是地上霜")}));
+    EXPECT_EQ(book.GetArrayItem(7), TLMDStringListItem("", true, {gb("李白")}));
+    EXPECT_EQ(book.GetArrayItem(8), TLMDStringListItem(gb("春晓"), true, {gb("春眠不觉晓")}));
+    EXPECT_EQ(book.GetArrayItem(9), TLMDStringListItem("", true, {}));
+    expectChapterRule(book);
+    EXPECT_EQ(ebook::ChapterNames(book),
+              (std::vector<std::string>{gb("唐诗库"), gb("静夜思"), gb("春晓")}));
+    EXPECT_EQ(ebook::ChapterItemsOf(2).main, 8u);
+    EXPECT_EQ(ebook::ChapterItemsOf(2).note, 9u);
+
+    // Saved and loaded as a container file, the book is the same.
+    TLMDStringList loaded;
+    loaded.LoadFromMemory(book.SaveToMemory(), "book");
+    EXPECT_EQ(loaded, book);
+}
+
+TEST(BookContainer, LibraryWithoutEntriesGivesSixItemsAndOneChapter) {
+    const TLMDStringList lib = library({});
+    TLMDStringList book;
+    ebook::BuildBookContainer(source(lib, 0), book);
+    EXPECT_EQ(book.GetCount(), 6u);
+    EXPECT_EQ(ebook::ChapterNames(book), std::vector<std::string>{gb("唐诗库")});
+    expectChapterRule(book);
+}
+
+TEST(BookContainer, StartMessageIsOneTrimmedLineEvenWhenEmpty) {
+    const TLMDStringList lib = library({});
+    const struct {
+        std::string typed;
+        std::string stored;
+    } cases[] = {
+        {"", ""},
+        {"   \t ", ""},
+        {gb("  春风十里  "), gb("春风十里")},
+        {gb("第一行\r\n第二行"), gb("第一行  第二行")},
+        {std::string("a\0b", 3), "a b"},
+    };
+    for (const auto& c : cases) {
+        ebook::BookSource s = source(lib, 0);
+        s.startMessage = c.typed;
+        TLMDStringList book;
+        ebook::BuildBookContainer(s, book);
+        EXPECT_EQ(book.GetArrayItem(0).GetList(), Lines{c.stored});
+        // Stored and read back it is still exactly one line.
+        TLMDStringList loaded;
+        loaded.LoadFromMemory(book.SaveToMemory(), "book");
+        EXPECT_EQ(loaded.GetArrayItem(0).GetList(), Lines{c.stored});
+    }
+}
+
+TEST(BookContainer, TitleIsTrimmedAndSuffixed) {
+    const std::string suffix = gb("   [Lumarch软件电子书工具]");
+    EXPECT_EQ(suffix.size(), 26u);
+    const struct {
+        std::string title;
+        std::string description;
+    } cases[] = {
+        {gb("  全唐诗  "), gb("全唐诗") + suffix},
+        {"     ", suffix}, // a title of blanks gives just the suffix
+        {"", suffix},
+        {gb("\t李 白\r\n"), gb("李 白") + suffix},
+        {gb("　全角空格　"), gb("　全角空格　") + suffix}, // only blanks up to 0x20 are trimmed
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ebook::BookHeaderDescription(c.title), c.description);
+    }
+}
+
+TEST(BookContainer, LongTitleIsShortenedAtACharacterBoundary) {
+    const std::string suffix = gb("   [Lumarch软件电子书工具]");
+    const std::size_t room = 255 - suffix.size(); // 229: odd, inside a two-byte character
+    const struct {
+        std::string title;
+        std::string kept;
+    } cases[] = {
+        // Two-byte characters: 114 of them fill 228 bytes.
+        {[] {
+             std::string t;
+             for (int i = 0; i < 200; ++i) {
+                 t += gb("诗");
+             }
+             return t;
+         }(),
+         [] {
+             std::string t;
+             for (int i = 0; i < 114; ++i) {
+                 t += gb("诗");
+             }
+             return t;
+         }()},
+        // One ASCII byte first: 1 + 114 * 2 = 229 bytes fit exactly.
+        {"A" + std::string(300, 'x'), "A" + std::string(228, 'x')},
+        // A cut that leaves a blank at the end is trimmed again.
+        {std::string(228, 'y') + "  zzzz", std::string(228, 'y')},
+        // A four-byte character (U+288E7) is never split.
+        {std::string(227, 'a') + gb("\U000288E7") + "b", std::string(227, 'a')},
+    };
+    for (const auto& c : cases) {
+        const std::string description = ebook::BookHeaderDescription(c.title);
+        EXPECT_LE(description.size(), 255u);
+        EXPECT_EQ(description, c.kept + suffix);
+        EXPECT_LE(c.kept.size(), room);
+    }
+    // What fits stays whole.
+    const std::string fits(room, 'q');
+    EXPECT_EQ(ebook::BookHeaderDescription(fits), fits + suffix);
+}
+
+TEST(BookContainer, InvariantsHoldForUnusualLibraries) {
+    // An entry without a title and a note with a description would break the
+    // chapter rule (a missing chapter, an extra one); the writer mends both.
+    TLMDStringList lib = library({{"", {gb("无题诗")}, {}}, {gb("有题"), {gb("正文")}, {}}});
+    lib.GetArrayItem(storage::EntryNoteIndex(1)).Description = gb("注的描述");
+    ebook::BookSource s = source(lib, 2);
+    s.libraryName.clear();
+    TLMDStringList book;
+    ebook::BuildBookContainer(s, book);
+    expectChapterRule(book);
+    EXPECT_EQ(ebook::ChapterNames(book),
+              (std::vector<std::string>{gb("无题"), gb("无题"), gb("有题")}));
+    EXPECT_EQ(book.GetArrayItem(6).GetList(), Lines{gb("无题诗")});
+}
+
+TEST(BookContainer, EntryCountIsLimitedToTheLibrary) {
+    const TLMDStringList lib = library({{gb("一"), {"1"}, {}}, {gb("二"), {"2"}, {}}});
+    for (const auto& [rows, items] : {std::pair{0u, 6u}, {1u, 8u}, {2u, 10u}, {50u, 10u}}) {
+        TLMDStringList book;
+        ebook::BuildBookContainer(source(lib, rows), book);
+        EXPECT_EQ(book.GetCount(), items) << rows;
+        expectChapterRule(book);
+    }
+    // A container without preface items gives empty preface pages.
+    TLMDStringList bare;
+    bare.Add(TLMDStringListItem("5", true));
+    TLMDStringList book;
+    ebook::BuildBookContainer(source(bare, 3), book);
+    EXPECT_EQ(book.GetCount(), 6u);
+    EXPECT_TRUE(book.GetArrayItem(4).GetEmpty());
+    ebook::BookSource none = source(bare, 0);
+    none.library = nullptr;
+    EXPECT_THROW(ebook::BuildBookContainer(none, book), std::invalid_argument);
+}
+
+TEST(BookContainer, ChapterRuleReadsDescriptionsFromItemFourOn) {
+    TLMDStringList book;
+    for (const char* d : {"h", "", "", "", "A", "", "B", "x", "", "C"}) {
+        book.Add(TLMDStringListItem(d, true));
+    }
+    // Every non-empty description from index 4 counts, even on odd items.
+    EXPECT_EQ(ebook::ChapterNames(book), (std::vector<std::string>{"A", "B", "x", "C"}));
+    TLMDStringList shortBook;
+    shortBook.Add(TLMDStringListItem("h", true));
+    EXPECT_TRUE(ebook::ChapterNames(shortBook).empty());
+}
+
+} // namespace
