@@ -1,6 +1,8 @@
 // Speed of the workbench's main window on real widgets (offscreen):
 //   - selecting a category whose first library holds 1,000 entries: < 100 ms;
-//   - listing a library of 21,000 entries: < 300 ms,
+//   - listing a library of 21,000 entries: < 300 ms;
+//   - showing another entry of that library: < 10 ms;
+//   - Ctrl+S on that library after one edit: < 200 ms,
 // and, as counters (the largest value over all iterations), the time until
 // the window can first paint during a listing (first_batch_ms: reading and
 // decompressing the file, which is one step, and the first batch of titles)
@@ -20,10 +22,14 @@
 #include "workbench/quillmere1.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +170,59 @@ void BM_ListLargeLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListLargeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The large library listed, in read-write mode.
+void OpenLargeLibraryForEditing(Fixture& f) {
+    if (f.window->model().currentCategory() != kLargeCategory) {
+        f.window->ShiciKuClick(f.window->CategoryButton(kLargeCategory));
+    }
+    f.window->findChild<QComboBox*>("ComBoZhiDu1")->setCurrentIndex(1);
+    QApplication::processEvents();
+}
+
+void BM_ShowAnotherEntry(benchmark::State& state) {
+    Fixture& f = fixture();
+    OpenLargeLibraryForEditing(f);
+    auto* list = f.window->findChild<QListView*>("ListBox1");
+    const int rows = list->model()->rowCount();
+    if (rows < 21000) {
+        state.SkipWithError("the library was not listed");
+        return;
+    }
+    // Entries spread over the library, as a reader jumps between them.
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % rows;
+        list->setCurrentIndex(list->model()->index(row, 0)); // ListBox1ListBoxClick
+        QApplication::processEvents();                       // painted
+    }
+    if (f.window->model().entryIndex() != row) {
+        state.SkipWithError("the entry was not shown");
+    }
+}
+BENCHMARK(BM_ShowAnotherEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveAfterOneEdit(benchmark::State& state) {
+    Fixture& f = fixture();
+    OpenLargeLibraryForEditing(f);
+    auto* list = f.window->findChild<QListView*>("ListBox1");
+    auto* pane = f.window->findChild<QTextEdit*>("RichMain");
+    auto* save = f.window->findChild<QAction*>("SaveKU1");
+    list->setCurrentIndex(list->model()->index(10500, 0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("改"));
+        QApplication::sendEvent(pane, &press);
+        state.ResumeTiming();
+        save->trigger(); // Ctrl+S: StoreEdits, then WriteLibrary
+        QApplication::processEvents();
+    }
+    if (pane->document()->isModified() || save->isEnabled() ||
+        f.window->model().libraryModified()) {
+        state.SkipWithError("the library was not written");
+    }
+}
+BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -124,34 +124,26 @@ void TQuillmere::connectHandlers() {
             m_ui.bsSkinPopupMenu1->exec(pane->mapToGlobal(at));
         });
     }
+    // Typing sets a pane's modified mark, and with it the Save command.
+    for (QTextEdit* pane : {m_ui.RichMain, m_ui.RichZZhBZh}) {
+        connect(pane->document(), &QTextDocument::modificationChanged, this,
+                &TQuillmere::syncSaveAction);
+    }
     // RichMainChange: the line counter follows the text and its wrapping.
     connect(m_ui.RichMain, &QTextEdit::textChanged, this, &TQuillmere::refreshLineCounter);
     connect(m_ui.RichMain->document()->documentLayout(),
             &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &TQuillmere::refreshLineCounter);
-    connect(m_ui.PanelLeft, &MarginPanel::clicked, this, [this] {
-        m_ui.RichMain->setFocus();
-        m_model.setActiveEditor(1);
-    });
-    for (MarginPanel* margin : {m_ui.PanelRight, m_ui.PanelTop, m_ui.PanelBottom}) {
-        connect(margin, &MarginPanel::clicked, m_ui.PanelLeft, &MarginPanel::clicked);
+    for (MarginPanel* margin : {m_ui.PanelLeft, m_ui.PanelRight, m_ui.PanelTop, m_ui.PanelBottom}) {
+        connect(margin, &MarginPanel::clicked, this, &TQuillmere::PanelLeftClick);
     }
     for (MarginPanel* margin : {m_ui.PanelBZTop1, m_ui.PanelBZBoot1}) {
-        connect(margin, &MarginPanel::clicked, this, [this] {
-            m_ui.RichZZhBZh->setFocus();
-            m_model.setActiveEditor(2);
-        });
+        connect(margin, &MarginPanel::clicked, this, &TQuillmere::PanelBZTop1Click);
     }
     m_ui.PanelMain->installEventFilter(this);
     m_ui.List->installEventFilter(this);
+    connectEntryHandlers();
 
-    connect(m_ui.ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // In a category the entry list has its menu only while a library is
-        // chosen; the search view keeps the menu it has.
-        if (!IsCategory(m_model.currentCategory()) || m_ui.List->currentIndex() >= 0) {
-            m_ui.ListPop->exec(m_ui.ListBox1->viewport()->mapToGlobal(at));
-        }
-    });
     connect(m_ui.List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
 }
@@ -251,6 +243,7 @@ void TQuillmere::FormShow() {
     // to the middle once the list is laid out.
     QTimer::singleShot(0, this, [this] {
         m_ui.ListBox1->scrollTo(m_ui.ListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+        m_ui.RichMain->ensureCursorVisible(); // the restored caret, once the text is laid out
     });
 }
 
@@ -442,8 +435,22 @@ void TQuillmere::ListChange() {
 }
 
 void TQuillmere::changeLibrary() {
+    const QString previous = m_shownLibrary;
     m_shownLibrary = m_ui.List->currentText();
-    reloadLibrary();
+    try {
+        reloadLibrary();
+    } catch (...) {
+        // The library shown could not be saved, so the other one was not
+        // loaded: the selector goes back to the name of the one still shown.
+        if (m_model.libraryLoaded() && !previous.isEmpty() &&
+            m_model.libraryPath() != m_model.LibraryFile(m_shownLibrary.toStdString())) {
+            m_shownLibrary = previous;
+            const QSignalBlocker blocker(m_ui.List);
+            m_ui.List->setCurrentIndex(m_ui.List->findText(previous));
+            m_ui.bsSkinUpDown1->setPosition(m_ui.List->currentIndex());
+        }
+        throw;
+    }
     m_ui.bsSkinUpDown1->setPosition(m_ui.List->currentIndex());
 }
 
@@ -507,6 +514,7 @@ void TQuillmere::loadLibrary(const std::filesystem::path& path) {
         m_shownRow = -1;
 
         const int format = m_model.OpenLibrary(path);
+        syncSaveAction();
         TitleBatcher batcher(
             m_titles, [this](const QString& text) { showStatus(text); },
             [this] { letEventsRun(); });

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QTextEdit;
@@ -57,6 +58,23 @@ public:
     /// True while a library's titles are being listed.
     bool isLoading() const { return m_loading; }
 
+    // Entry editing (quillmere1entries.cpp). AddEntry appends an entry titled
+    // `titleOrPath`, or, with `isTextFile`, one read from that text file.
+    void AddEntry(const QString& titleOrPath, bool isTextFile = false);
+    void NewJExecute();
+    void ReNameClick();
+    void DelXMClick();
+    void XMcopyExecute();
+    void XMcutExecute();
+    void XMpesExecute();
+    void CopyListIT1Click();
+    void ListPopPopup();
+    void ListBox1MouseDown(Qt::MouseButton button, const QPoint& at);
+    /// Whether a drop of the dragged entry at `at` (viewport coordinates)
+    /// moves it.
+    bool ListBox1DragOver(const QPoint& at);
+    void ListBox1DragDrop(const QPoint& at);
+
     // Handlers, named as the workbench names them.
     void ShiciKuClick(QAbstractButton* button);
     void ListChange();
@@ -69,6 +87,9 @@ public:
     void ComBoZhiDu1Change(int index);
     void ZhiDu0Click(QAction* item);
     void ResetScrollBars();
+    void RichMainMouseDown();
+    void PanelLeftClick();
+    void PanelBZTop1Click();
     void SQup1Click();
     void N19Click();
     void HelpFExecute();
@@ -141,6 +162,22 @@ private:
     void PanelMainResize();
     void editCommand(QAction* action);
 
+    // Entry editing (quillmere1entries.cpp).
+    void connectEntryHandlers();
+    /// The entry commands may change the library: a category is shown and
+    /// its library loaded in the layout this program writes.
+    bool entriesEditable() const;
+    std::vector<int> selectedRows() const;
+    /// Makes `row` the current row and shows its entry.
+    void showRow(int row);
+    /// Mouse and key events of the entry list that drive a drag; true when
+    /// the event is consumed.
+    bool entryListEvent(QObject* watched, QEvent* event);
+    int dropTarget(const QPoint& at) const;
+    void showDropMark(int target);
+    void scrollWhileDragging();
+    void endDrag();
+
     Services m_services;
     platform::SettingsFile m_settings;
     WorkbenchModel m_model;
@@ -157,6 +194,20 @@ private:
     bool m_closeRequested = false;
     bool m_shown = false;
     QTimer m_clearStatus;
+
+    /// Whether a right click on the entry list shows ListPop.
+    bool m_listHasPopup = true;
+    /// A drag of the current entry in the entry list: pending from the press
+    /// of the left button, active once the pointer has moved far enough.
+    struct EntryDrag {
+        bool pending = false;
+        bool active = false;
+        bool cancelled = false;
+        QPoint start;
+        QPoint last;
+    } m_drag;
+    QWidget* m_dropMark = nullptr;
+    QTimer m_dragScroll;
 };
 
 } // namespace workbench

@@ -121,6 +121,28 @@ void TQuillmere::ResetScrollBars() {
     m_ui.RichZZhBZh->verticalScrollBar()->setValue(0);
 }
 
+// ---- The active editor --------------------------------------------------------
+
+void TQuillmere::RichMainMouseDown() {
+    // The pane pressed has the focus by now (a press focuses before the
+    // pane sees it); find and replace work in the active editor.
+    if (m_ui.RichMain->hasFocus()) {
+        m_model.setActiveEditor(1);
+    } else if (m_ui.RichZZhBZh->hasFocus()) {
+        m_model.setActiveEditor(2);
+    }
+}
+
+void TQuillmere::PanelLeftClick() {
+    m_ui.RichMain->setFocus(Qt::MouseFocusReason);
+    m_model.setActiveEditor(1);
+}
+
+void TQuillmere::PanelBZTop1Click() {
+    m_ui.RichZZhBZh->setFocus(Qt::MouseFocusReason);
+    m_model.setActiveEditor(2);
+}
+
 // ---- Saving and the mode ------------------------------------------------------
 
 void TQuillmere::SaveKU1Execute() {
@@ -193,7 +215,10 @@ void TQuillmere::writeLibrary() {
 }
 
 void TQuillmere::syncSaveAction() {
-    m_ui.SaveKU1->setEnabled(m_model.saveEnabled());
+    // Typing not yet stored counts as a change to save: Ctrl+S right after
+    // typing stores and writes it.
+    m_ui.SaveKU1->setEnabled(m_model.saveEnabled() || m_ui.RichMain->document()->isModified() ||
+                             m_ui.RichZZhBZh->document()->isModified());
 }
 
 void TQuillmere::setModeSelector(int index) {
@@ -394,13 +419,13 @@ bool TQuillmere::event(QEvent* event) {
 }
 
 bool TQuillmere::eventFilter(QObject* watched, QEvent* event) {
+    if (entryListEvent(watched, event)) {
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        // RichMainMouseDown: the pane pressed becomes the active editor.
-        if (watched == m_ui.RichMain->viewport() && m_ui.RichMain->hasFocus()) {
-            m_model.setActiveEditor(1);
-        } else if (watched == m_ui.RichZZhBZh->viewport() && m_ui.RichZZhBZh->hasFocus()) {
-            m_model.setActiveEditor(2);
+        if (watched == m_ui.RichMain->viewport() || watched == m_ui.RichZZhBZh->viewport()) {
+            RichMainMouseDown();
         }
         break;
     case QEvent::FocusIn:

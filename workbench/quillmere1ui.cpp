@@ -160,7 +160,7 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     }
     ZhiDu0->setChecked(true);
     OperateMenu->addSeparator();
-    N49 = laterAction(window, "N49", QStringLiteral("新建项目..."));
+    N49 = makeAction(window, "N49", QStringLiteral("新建项目..."));
     N50 = laterAction(window, "N50", QStringLiteral("新建库..."));
     N51 = laterAction(window, "N51", QStringLiteral("重命名库..."));
     N52 = laterAction(window, "N52", QStringLiteral("删除库"));
@@ -168,8 +168,8 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     N54 = new QAction(window);
     N54->setObjectName(QStringLiteral("N54"));
     N54->setSeparator(true);
-    N55 = laterAction(window, "N55", QStringLiteral("项目重命名..."));
-    N56 = laterAction(window, "N56", QStringLiteral("删除项目"));
+    N55 = makeAction(window, "N55", QStringLiteral("项目重命名..."));
+    N56 = makeAction(window, "N56", QStringLiteral("删除项目"));
     OperateMenu->addActions(entryAndLibraryItems());
 
     EditMenu = MainMenu1->addMenu(QStringLiteral("编辑[&E]"));
@@ -245,16 +245,16 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
 
     ListPop = new QMenu(window);
     ListPop->setObjectName(QStringLiteral("ListPop"));
-    NewJ = laterAction(window, "NewJ", QStringLiteral("新建项目..."));
-    ReName = laterAction(window, "ReName", QStringLiteral("重命名..."));
+    NewJ = makeAction(window, "NewJ", QStringLiteral("新建项目..."));
+    ReName = makeAction(window, "ReName", QStringLiteral("重命名..."));
     DelXM =
-        laterAction(window, "DelXM", QStringLiteral("删除项目..."), QKeySequence(Qt::Key_Delete));
+        makeAction(window, "DelXM", QStringLiteral("删除项目..."), QKeySequence(Qt::Key_Delete));
     DelXM->setShortcutContext(Qt::WidgetShortcut);
     ShuaxinList = makeAction(window, "ShuaxinList", QStringLiteral("刷新"));
-    CopyListIT1 = laterAction(window, "CopyListIT1", QStringLiteral("复制项目列表"));
-    NCOPYxm = laterAction(window, "NCOPYxm", QStringLiteral("复制项目"));
-    XMcut = laterAction(window, "XMcut", QStringLiteral("剪切项目"));
-    XMpes = laterAction(window, "XMpes", QStringLiteral("粘贴项目"));
+    CopyListIT1 = makeAction(window, "CopyListIT1", QStringLiteral("复制项目列表"));
+    NCOPYxm = makeAction(window, "NCOPYxm", QStringLiteral("复制项目"));
+    XMcut = makeAction(window, "XMcut", QStringLiteral("剪切项目"));
+    XMpes = makeAction(window, "XMpes", QStringLiteral("粘贴项目"));
     ListPop->addActions({NewJ, ReName, DelXM, ShuaxinList, CopyListIT1, NCOPYxm, XMcut, XMpes});
 
     PopupList = new QMenu(window);

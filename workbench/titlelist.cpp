@@ -51,6 +51,35 @@ void TitleListModel::append(const QStringList& titles) {
     endInsertRows();
 }
 
+void TitleListModel::setTitle(int row, const QString& title) {
+    if (row < 0 || row >= m_titles.size()) {
+        return;
+    }
+    m_titles[row] = title;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void TitleListModel::remove(int row) {
+    if (row < 0 || row >= m_titles.size()) {
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    m_titles.removeAt(row);
+    endRemoveRows();
+}
+
+void TitleListModel::move(int from, int to) {
+    const int rows = int(m_titles.size());
+    if (from == to || from < 0 || to < 0 || from >= rows || to >= rows) {
+        return;
+    }
+    // beginMoveRows names the row before which the moved row lands.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_titles.move(from, to);
+    endMoveRows();
+}
+
 TitleBatcher::TitleBatcher(TitleListModel& model, std::function<void(const QString&)> showStatus,
                            std::function<void()> letEventsRun)
     : m_model(model), m_showStatus(std::move(showStatus)), m_letEventsRun(std::move(letEventsRun)) {

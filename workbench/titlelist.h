@@ -26,6 +26,11 @@ public:
 
     void clear();
     void append(const QStringList& titles);
+    /// Row `row` shows `title`.
+    void setTitle(int row, const QString& title);
+    void remove(int row);
+    /// Moves row `from` to position `to`; the rows between shift by one.
+    void move(int from, int to);
     const QStringList& titles() const { return m_titles; }
 
 private:

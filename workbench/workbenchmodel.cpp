@@ -79,6 +79,8 @@ int WorkbenchModel::OpenLibrary(const std::filesystem::path& path) {
     m_library.LoadFromFile(path);
     m_libraryPath = path;
     m_libraryLoaded = true;
+    m_libraryModified = false;
+    m_saveEnabled = false;
     return storage::FormatNumber(m_library);
 }
 
@@ -104,6 +106,10 @@ bool WorkbenchModel::CanStore(int entry) const {
         return false;
     }
     return MainItemOf(entry) + 1 < m_library.GetCount();
+}
+
+bool WorkbenchModel::EntriesEditable() const {
+    return m_libraryLoaded && storage::FormatNumber(m_library) == storage::kLibraryFormat;
 }
 
 PaneTexts WorkbenchModel::EntryTexts(int entry) const {

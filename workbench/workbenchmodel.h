@@ -78,6 +78,12 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
     /// Whether the Save command is enabled.
     bool saveEnabled() const { return m_saveEnabled; }
+    /// An entry or library command changed the container: the
+    /// library-modified flag is set and the Save command enabled.
+    void MarkLibraryModified() {
+        m_libraryModified = true;
+        m_saveEnabled = true;
+    }
 
     /// The library in memory (in the search view: the search results).
     storage::TLMDStringList& StringList() { return m_library; }
@@ -104,8 +110,11 @@ public:
     std::filesystem::path LibraryFile(std::string_view name) const;
 
     /// Loads the container from `path`; library path := `path`. Returns the
-    /// format number. On an error (storage::Error) the container is unchanged
-    /// and no library counts as loaded.
+    /// format number. The container then equals its file: the
+    /// library-modified flag is cleared and Save disabled (changes made in
+    /// read-only mode to the library before are dropped with it). On an
+    /// error (storage::Error) the container is unchanged and no library
+    /// counts as loaded.
     int OpenLibrary(const std::filesystem::path& path);
     /// Upgrades a library of an older format in memory (title list from the
     /// entries' descriptions, `onTitle` called with each) and sets the
@@ -123,6 +132,11 @@ public:
     /// into the library: a library of the current category is loaded, it has
     /// the layout this program writes (format 5) and holds both items.
     bool CanStore(int entry) const;
+
+    /// True when the entry commands may change the library in memory: a
+    /// library of the current category is loaded and has the layout this
+    /// program writes (format 5).
+    bool EntriesEditable() const;
 
     /// Texts of entry `entry` (-1: the preface); an item the library lacks
     /// shows as empty text.

@@ -1,0 +1,322 @@
+#include "workbench/entryediting.h"
+
+#include "storage/errors.h"
+#include "storage/fileio.h"
+#include "storage/librarylayout.h"
+#include "storage/textcodec.h"
+
+#include <algorithm>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace workbench {
+namespace {
+
+using storage::TLMDStringList;
+using storage::TLMDStringListItem;
+
+/// One empty line: the text of a new main text or note.
+storage::Lines OneEmptyLine() {
+    return {std::string()};
+}
+
+storage::Lines& TitleLines(TLMDStringList& library) {
+    return library.GetArrayItem(storage::kTitleListItem).GetList();
+}
+
+/// Throws when the entry commands cannot work on the library in memory: none
+/// of the category shown is loaded, it has a layout this program does not
+/// write, or its title list and its items are out of step (a library damaged
+/// by another program); adding or moving entries would only make that worse.
+void RequireEditable(const WorkbenchModel& model) {
+    if (!model.EntriesEditable()) {
+        throw storage::FormatError("没有可以编辑项目的诗词库");
+    }
+    const TLMDStringList& library = model.StringList();
+    if (!EntriesInStep(library)) {
+        const std::size_t titles = library.GetArrayItem(storage::kTitleListItem).GetList().size();
+        throw storage::FormatError(
+            "诗词库“" + storage::DisplayPath(model.libraryPath().filename()) + "”的标题列表（" +
+            std::to_string(titles) + " 个标题）与它的项目（" + std::to_string(library.GetCount()) +
+            " 项）不一致，不能增删或移动项目");
+    }
+}
+
+bool IsEntry(const WorkbenchModel& model, int row) {
+    return row >= 0 && row < EntryRows(model);
+}
+
+/// A copy for the clipboard or the library: description and lines, marked
+/// compressed.
+TLMDStringListItem CopyOf(const TLMDStringListItem& item) {
+    return TLMDStringListItem(item.Description, true, item.GetList());
+}
+
+std::vector<int> SortedRows(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+std::u16string FromUtf8(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    std::u16string wide(utf8.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(wide.data(), int32_t(wide.size()), &length, utf8.data(),
+                         int32_t(utf8.size()), 0xFFFD, nullptr, &error);
+    wide.resize(U_SUCCESS(error) ? std::size_t(length) : 0);
+    return wide;
+}
+
+/// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    auto tail = [&](std::size_t k) { return k < n && (at(k) & 0xC0) == 0x80; };
+    while (i < n) {
+        const unsigned char b = at(i);
+        if (b < 0x80) {
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF && tail(i + 1)) {
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && tail(i + 1) && tail(i + 2)) {
+            const unsigned char second = at(i + 1);
+            if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second >= 0xA0)) {
+                return false;
+            }
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4 && tail(i + 1) && tail(i + 2) && tail(i + 3)) {
+            const unsigned char second = at(i + 1);
+            if ((b == 0xF0 && second < 0x90) || (b == 0xF4 && second >= 0x90)) {
+                return false;
+            }
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::u16string FromUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    }
+    return text;
+}
+
+/// The text of a file in stored form. Files written on this desktop are
+/// mostly UTF-8; taken byte for byte they would show as garbled characters,
+/// so they are converted. Text that is not UTF-8 is taken as it is: the
+/// GB2312, GBK and GB18030 files of the collection's own tools. (A Chinese
+/// text in GBK is practically never also well-formed UTF-8.)
+std::string StoredText(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        return storage::Utf8ToGb18030(bytes.substr(3));
+    }
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        return storage::EncodeGb18030(FromUtf16(bytes.substr(2), bytes[0] == '\xFE'));
+    }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && IsUtf8(bytes)) {
+        return storage::Utf8ToGb18030(bytes);
+    }
+    return std::string(bytes);
+}
+
+} // namespace
+
+bool EntriesInStep(const TLMDStringList& library) {
+    const std::size_t count = library.GetCount();
+    if (count < storage::kFirstEntryItem || (count - storage::kFirstEntryItem) % 2 != 0) {
+        return false;
+    }
+    return library.GetArrayItem(storage::kTitleListItem).GetList().size() ==
+           (count - storage::kFirstEntryItem) / 2;
+}
+
+int EntryRows(const WorkbenchModel& model) {
+    const TLMDStringList& library = model.StringList();
+    if (library.GetCount() <= storage::kTitleListItem) {
+        return 0;
+    }
+    return int(library.GetArrayItem(storage::kTitleListItem).GetList().size());
+}
+
+std::u16string EntryTitle(const WorkbenchModel& model, int row) {
+    if (!IsEntry(model, row)) {
+        return {};
+    }
+    return storage::DecodeGb18030(
+        model.StringList().GetArrayItem(storage::kTitleListItem).GetList()[std::size_t(row)]);
+}
+
+bool SameTitle(std::u16string_view a, std::u16string_view b) {
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t order = u_strCaseCompare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()),
+                                           U_FOLD_CASE_DEFAULT, &error);
+    return U_SUCCESS(error) ? order == 0 : a == b;
+}
+
+int FindTitle(const storage::Lines& titles, std::u16string_view title) {
+    for (std::size_t row = 0; row < titles.size(); ++row) {
+        if (SameTitle(storage::DecodeGb18030(titles[row]), title)) {
+            return int(row);
+        }
+    }
+    return -1;
+}
+
+TextFileEntry ReadTextFileEntry(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> bytes = storage::ReadFileBytes(path);
+    const std::u8string stem = path.stem().u8string();
+    TextFileEntry entry;
+    entry.title =
+        FromUtf8(std::string_view(reinterpret_cast<const char*>(stem.data()), stem.size()));
+    entry.lines = storage::SplitLines(
+        StoredText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    return entry;
+}
+
+int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines mainText) {
+    RequireEditable(model);
+    TLMDStringList& library = model.StringList();
+    const std::string stored = storage::EncodeGb18030(title);
+    TitleLines(library).push_back(stored);
+    library.Add(TLMDStringListItem(stored, true, std::move(mainText)));
+    library.Add(TLMDStringListItem(std::string(), true, OneEmptyLine()));
+    model.MarkLibraryModified();
+    return EntryRows(model) - 1;
+}
+
+bool RenameEntry(WorkbenchModel& model, int row, std::u16string_view title) {
+    RequireEditable(model);
+    if (!IsEntry(model, row) || title.empty() || SameTitle(EntryTitle(model, row), title)) {
+        return false;
+    }
+    TLMDStringList& library = model.StringList();
+    const std::string stored = storage::EncodeGb18030(title);
+    TitleLines(library)[std::size_t(row)] = stored;
+    library.GetArrayItem(storage::EntryItemIndex(std::size_t(row))).Description = stored;
+    model.MarkLibraryModified();
+    return true;
+}
+
+bool DeleteEntry(WorkbenchModel& model, int row) {
+    RequireEditable(model);
+    if (!IsEntry(model, row) || EntryRows(model) < 2) {
+        return false;
+    }
+    TLMDStringList& library = model.StringList();
+    const std::size_t main = storage::EntryItemIndex(std::size_t(row));
+    library.Delete(main); // the note moves into its place
+    library.Delete(main);
+    storage::Lines& titles = TitleLines(library);
+    titles.erase(titles.begin() + row);
+    model.MarkLibraryModified();
+    return true;
+}
+
+void CopyEntries(WorkbenchModel& model, std::vector<int> rows, bool searchResults) {
+    rows = SortedRows(std::move(rows));
+    const TLMDStringList& source = model.StringList();
+    TLMDStringList copies;
+    if (!rows.empty()) {
+        if (!searchResults) {
+            RequireEditable(model);
+        }
+        const int limit = searchResults ? int(source.GetCount() / 2) : EntryRows(model);
+        for (const int row : rows) {
+            if (row < 0 || row >= limit) {
+                throw std::out_of_range("没有第 " + std::to_string(row + 1) + " 个项目");
+            }
+            const std::size_t main =
+                searchResults ? 2 * std::size_t(row) : storage::EntryItemIndex(std::size_t(row));
+            copies.Add(CopyOf(source.GetArrayItem(main)));
+            copies.Add(CopyOf(source.GetArrayItem(main + 1)));
+        }
+    }
+    model.StringListCopy1() = std::move(copies);
+}
+
+std::vector<int> CutEntries(WorkbenchModel& model, std::vector<int> rows) {
+    rows = SortedRows(std::move(rows));
+    CopyEntries(model, rows);
+    TLMDStringList& library = model.StringList();
+    storage::Lines& titles = TitleLines(library);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const std::size_t main = storage::EntryItemIndex(std::size_t(*row));
+        library.Delete(main + 1);
+        library.Delete(main);
+        titles.erase(titles.begin() + *row);
+    }
+    if (!rows.empty()) {
+        model.MarkLibraryModified();
+    }
+    return rows;
+}
+
+storage::Lines PasteEntries(WorkbenchModel& model) {
+    const TLMDStringList& clipboard = model.StringListCopy1();
+    if (clipboard.GetCount() == 0) {
+        return {};
+    }
+    RequireEditable(model);
+    // The clipboard holds entries as pairs (main text, note); each pair
+    // becomes one entry with one title line, whatever the descriptions say,
+    // so that the title list and the items stay in step.
+    std::vector<TLMDStringListItem> items;
+    storage::Lines titles;
+    for (std::size_t i = 0; i < clipboard.GetCount(); i += 2) {
+        TLMDStringListItem main = CopyOf(clipboard.GetArrayItem(i));
+        if (main.Description.empty()) {
+            main.Description = storage::EncodeGb18030(kUntitled);
+        }
+        titles.push_back(main.Description);
+        items.push_back(std::move(main));
+        items.push_back(i + 1 < clipboard.GetCount()
+                            ? CopyOf(clipboard.GetArrayItem(i + 1))
+                            : TLMDStringListItem(std::string(), true, OneEmptyLine()));
+    }
+    TLMDStringList& library = model.StringList();
+    storage::Lines& lines = TitleLines(library);
+    lines.insert(lines.end(), titles.begin(), titles.end());
+    for (TLMDStringListItem& item : items) {
+        library.Add(std::move(item));
+    }
+    model.MarkLibraryModified();
+    return titles;
+}
+
+bool MoveEntry(WorkbenchModel& model, int from, int to) {
+    RequireEditable(model);
+    if (from == to || !IsEntry(model, from) || !IsEntry(model, to)) {
+        return false;
+    }
+    TLMDStringList& library = model.StringList();
+    storage::Lines& titles = TitleLines(library);
+    std::string title = std::move(titles[std::size_t(from)]);
+    titles.erase(titles.begin() + from);
+    titles.insert(titles.begin() + to, std::move(title));
+    const std::size_t c = storage::EntryItemIndex(std::size_t(from));
+    const std::size_t d = storage::EntryItemIndex(std::size_t(to));
+    if (to < from) {
+        library.Move(c, d);
+        library.Move(c + 1, d + 1);
+    } else {
+        library.Move(c + 1, d + 1);
+        library.Move(c, d);
+    }
+    model.MarkLibraryModified();
+    return true;
+}
+
+} // namespace workbench

@@ -1,0 +1,96 @@
+// The entry commands on the library in memory, without widgets: create,
+// rename, delete, move, and copy, cut and paste through the entry clipboard.
+//
+// Every routine keeps the library in step with itself: the container holds
+// 2 × entries + 4 items, entry i is items 2i + 4 (main text, described by its
+// title) and 2i + 5 (note), and line i of the title list (item 1) is entry i's
+// title. A routine checks everything it needs before it changes anything, so
+// one that throws leaves the library as it was. The window mirrors each change
+// in the rows of its entry list.
+#pragma once
+
+#include "storage/lmdcont.h"
+#include "workbench/workbenchmodel.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace workbench {
+
+/// The title given to a pasted entry whose main-text item has no description
+/// (only libraries made by other programs have such entries).
+inline constexpr std::u16string_view kUntitled = u"无题";
+
+/// Whether the library is in step: at least the four items before the
+/// entries, an even number of entry items, and as many title lines as entries.
+bool EntriesInStep(const storage::TLMDStringList& library);
+
+/// Number of entries of the library in memory.
+int EntryRows(const WorkbenchModel& model);
+
+/// Title of entry `row` (line `row` of the title list) as text.
+std::u16string EntryTitle(const WorkbenchModel& model, int row);
+
+/// Whether two titles are the same when letter case is ignored (full Unicode
+/// case folding: "Li Bai" and "LI BAI", "Ａ" and "ａ" are the same).
+bool SameTitle(std::u16string_view a, std::u16string_view b);
+
+/// Row of the first title of `titles` (stored bytes) that is the same as
+/// `title` when letter case is ignored; -1 when there is none.
+int FindTitle(const storage::Lines& titles, std::u16string_view title);
+
+/// A new entry read from a text file.
+struct TextFileEntry {
+    /// The file name without folder and extension.
+    std::u16string title;
+    /// The file's lines in stored form (GB18030).
+    storage::Lines lines;
+};
+
+/// Reads a plain-text file as a new entry. A file in GB18030 (or GBK or
+/// GB2312) is taken byte for byte; a file in UTF-8 or with a UTF-8 or UTF-16
+/// byte-order mark is converted, so that its text reads the same in the
+/// workbench. Lines end at CR LF, CR or LF. Throws storage::IoError, naming
+/// the file and the reason, when it cannot be read.
+TextFileEntry ReadTextFileEntry(const std::filesystem::path& path);
+
+/// Appends entry `title` with the lines `mainText` (stored form) and a note of
+/// one empty line; sets the library-modified flag and enables Save. Returns
+/// the new entry's row.
+int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines mainText);
+
+/// Gives entry `row` the title `title` (title list line and description).
+/// Nothing changes, and false is returned, when `row` is no entry, `title` is
+/// empty, or it equals the old title when letter case is ignored. Another
+/// entry may have the same title.
+bool RenameEntry(WorkbenchModel& model, int row, std::u16string_view title);
+
+/// Removes entry `row`; false (nothing removed) when `row` is no entry or the
+/// library has only this one entry.
+bool DeleteEntry(WorkbenchModel& model, int row);
+
+/// Replaces the entry clipboard by copies of the entries of `rows` (any order,
+/// repeats counted once), in ascending row order: main-text item, then note
+/// item, each marked compressed. In a category the entries are items 2i + 4
+/// and 2i + 5; with `searchResults` they are the result pairs 2i and 2i + 1.
+/// No rows leave the clipboard empty.
+void CopyEntries(WorkbenchModel& model, std::vector<int> rows, bool searchResults = false);
+
+/// Copies the entries of `rows` as CopyEntries does, then removes them from
+/// the library. Returns the rows removed, in ascending order.
+std::vector<int> CutEntries(WorkbenchModel& model, std::vector<int> rows);
+
+/// Appends a copy of every entry in the clipboard at the end of the library,
+/// in clipboard order; the clipboard keeps its content. An entry whose
+/// main-text item has no description is titled kUntitled. Returns the titles
+/// appended (stored form), one per new row.
+storage::Lines PasteEntries(WorkbenchModel& model);
+
+/// Moves entry `from` to row `to` (the entries between shift by one): its
+/// title line and its two items, which stay adjacent with the main text
+/// first. False when the rows are equal or either is no entry.
+bool MoveEntry(WorkbenchModel& model, int from, int to);
+
+} // namespace workbench
