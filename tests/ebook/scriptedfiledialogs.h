@@ -1,0 +1,53 @@
+// File dialogs that answer from a script and record what they were asked.
+#pragma once
+
+#include "platform/filedialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace testservices {
+
+class ScriptedFileDialogs final : public platform::FileDialogs {
+public:
+    struct Call {
+        QString title;
+        QString folder;
+        QString fileName;
+        QString filter;
+    };
+
+    /// The next save dialog answers `path` (empty: the user cancels).
+    void answer(QString path) { m_answers.push_back(std::move(path)); }
+
+    QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
+                         const QString& filter) override {
+        calls.append({title, folder, fileName, filter});
+        if (m_answers.empty()) {
+            problems << QStringLiteral("unexpected save dialog: ") + title;
+            return {};
+        }
+        QString path = m_answers.front();
+        m_answers.pop_front();
+        return path;
+    }
+
+    /// Unexpected dialogs and answers never asked for.
+    QStringList allProblems() const {
+        QStringList all = problems;
+        for (std::size_t i = 0; i < m_answers.size(); ++i) {
+            all << QStringLiteral("an expected save dialog did not come");
+        }
+        return all;
+    }
+
+    QList<Call> calls;
+    QStringList problems;
+
+private:
+    std::deque<QString> m_answers;
+};
+
+} // namespace testservices
