@@ -374,9 +374,9 @@ std::uint16_t LMDLZRWCompress(std::span<const std::uint8_t> input, std::span<std
     // loads read ahead) and the output stays below the input length for the
     // whole group (a control word and 16 codes of at most 4 bytes), so
     // neither end needs a check per code. Each position is read once as 8
-    // bytes, which give the run test, the hash and most match lengths. Only
-    // the choice between literal and copy is a branch that text makes hard
-    // to predict; a run that leaves too little input ends the fast loop in
+    // bytes, which give the run test and the bytes to compare with the table
+    // entry. Only the choice between literal and copy is a branch that text
+    // makes hard to predict; a run that leaves too little input ends the fast loop in
     // the middle of a group, and the careful loop below goes on from there.
     constexpr std::size_t kGroupInput = 16 * kMaxCopy + 16;
     constexpr std::size_t kGroupOutput = 2 + 16 * 4;
