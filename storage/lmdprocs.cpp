@@ -229,11 +229,19 @@ decodeCodes(const std::uint8_t* ip, const std::uint8_t* const iend, std::uint8_t
                     if (distance > std::size_t(op - out)) {
                         malformed("压缩块中的复制位置早于数据起点");
                     }
-                    // An overlapping copy repeats the last `distance` bytes.
+                    // An overlapping copy repeats the last `distance` bytes:
+                    // 8 at a time when each move reads only bytes already
+                    // written, else one at a time.
                     const std::uint8_t* src = op - distance;
                     const std::size_t len = (b1 & 0x0Fu) + kMinCopy;
-                    for (std::size_t i = 0; i < len; ++i) {
-                        op[i] = src[i];
+                    if (distance >= 8) {
+                        std::memcpy(op, src, 8);
+                        std::memcpy(op + 8, src + 8, 8);
+                        std::memcpy(op + 16, src + 16, 8);
+                    } else {
+                        for (std::size_t i = 0; i < len; ++i) {
+                            op[i] = src[i];
+                        }
                     }
                     op += len;
                     ip += 2;
