@@ -6,11 +6,11 @@
 // directions work a group of 16 codes at a time with the bounds checked once
 // per group, and keep a careful code-by-code loop for the ends of the data:
 // the decoder copies a whole stretch of literal codes with one 16-byte move
-// (the leading zero bits of the control word tell how many) and every copy
-// with 24-byte moves; the encoder decides literal or copy with one branch,
+// (the leading zero bits of the control word tell how many) and a copy with
+// 24 bytes of moves; the encoder decides literal or copy with one branch,
 // from hashes computed ahead and a table that keeps the bytes beside each
-// position. The encoder's output is exactly the algorithm's; both ways are
-// measured by bench/qm_bench and docs/performance.md.
+// position. The encoder's output is exactly the algorithm's. bench/qm_bench
+// measures both directions (figures in docs/performance.md).
 #include "storage/lmdprocs.h"
 
 #include "storage/errors.h"
