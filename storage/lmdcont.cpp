@@ -187,7 +187,8 @@ void TLMDStringList::SaveToFile(const std::filesystem::path& path) const {
     WriteFileAtomically(path, data);
 }
 
-std::vector<std::uint8_t> TLMDStringList::SaveToMemory() const {
+std::vector<std::uint8_t>
+TLMDStringList::SaveToMemory(const std::function<void()>& afterItem) const {
     if (m_items.size() > std::numeric_limits<std::uint32_t>::max() / 4) {
         throw std::length_error("项目过多，无法保存");
     }
@@ -201,6 +202,9 @@ std::vector<std::uint8_t> TLMDStringList::SaveToMemory() const {
         }
         putU32At(out, tableAt + 4 * i, std::uint32_t(out.size()));
         writeItem(m_items[i], out);
+        if (afterItem) {
+            afterItem();
+        }
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,8 +77,9 @@ public:
     /// fails (IoError), the previous file at `path` is left untouched.
     void SaveToFile(const std::filesystem::path& path) const;
 
-    /// The file image SaveToFile writes.
-    std::vector<std::uint8_t> SaveToMemory() const;
+    /// The file image SaveToFile writes. `afterItem`, when given, is called
+    /// after each item is written (a long save lets the window paint).
+    std::vector<std::uint8_t> SaveToMemory(const std::function<void()>& afterItem = {}) const;
 
     std::size_t GetCount() const { return m_items.size(); }
     /// The item at `index`; std::out_of_range when there is none.

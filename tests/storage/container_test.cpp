@@ -348,4 +348,15 @@ TEST(ContainerFiles, LoadAndSaveThroughTheFileSystem) {
     }
 }
 
+TEST(ContainerFiles, SavingReportsEachItemAndWritesTheSameBytes) {
+    TLMDStringList list;
+    for (int i = 0; i < 5; ++i) {
+        list.Add(TLMDStringListItem(std::to_string(i), i % 2 == 0, Lines{"line", "more"}));
+    }
+    int calls = 0;
+    const Bytes reported = list.SaveToMemory([&] { ++calls; });
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(reported, list.SaveToMemory());
+}
+
 } // namespace
