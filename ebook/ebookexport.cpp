@@ -70,7 +70,7 @@ ExportResult ExportEbook(const ExportRequest& request, storage::TLMDStringList& 
         book.backgroundPictureText = pictureText(request.backgroundPicture);
         BuildBookContainer(book, scratch, letEventsRun);
 
-        const std::vector<std::uint8_t> bytes = scratch.SaveToMemory();
+        const std::vector<std::uint8_t> bytes = scratch.SaveToMemory(letEventsRun);
         withOneRetry([&] { WriteNewFile(intermediate, bytes); });
         intermediateWritten = true;
 

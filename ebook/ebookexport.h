@@ -48,7 +48,8 @@ struct ExportResult {
 ///  2. the book container is built in `scratch` (cleared before and after, so
 ///     an export leaves it empty), letting events run after each entry;
 ///  3. it is saved to the intermediate file (IntermediatePath), created
-///     exclusively; a failed save is tried once more after 20 ms;
+///     exclusively, letting events run after each item compressed; a failed
+///     save is tried once more after 20 ms;
 ///  4. without a reader stub the intermediate file is removed: StubMissing;
 ///  5. the e-book is written by WriteEbookFile, tried once more after 20 ms
 ///     when it fails, letting events run between the blocks copied;

@@ -4,6 +4,7 @@
 #include "storage/errors.h"
 #include "storage/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,7 +133,7 @@ void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
     }
     RemoveUnlessKept guard(path);
     writeAll(fd.get(), data, path);
-    if (::fsync(fd.get()) != 0 || !fd.close()) {
+    if (!fd.close()) {
         fail("无法写入文件", path, errno);
     }
     guard.keep();
@@ -170,7 +171,20 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
     Descriptor target(raw);
     RemoveUnlessKept guard(temporary);
 
-    writeAll(target.get(), head, output);
+    // Block by block: the window paints between blocks, and each block's
+    // write-back to disk starts at once, so the final flush is short.
+    off_t written = 0;
+    const auto writeBlock = [&](std::span<const std::uint8_t> data) {
+        writeAll(target.get(), data, output);
+        ::sync_file_range(target.get(), written, off_t(data.size()), SYNC_FILE_RANGE_WRITE);
+        written += off_t(data.size());
+        if (betweenBlocks) {
+            betweenBlocks();
+        }
+    };
+    for (std::size_t at = 0; at < head.size(); at += kCopyBlockSize) {
+        writeBlock(std::span(head).subspan(at, std::min(kCopyBlockSize, head.size() - at)));
+    }
     std::vector<std::uint8_t> block(kCopyBlockSize);
     for (;;) {
         const ssize_t n = ::read(source.get(), block.data(), block.size());
@@ -183,10 +197,7 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
         if (n == 0) {
             break;
         }
-        writeAll(target.get(), std::span(block.data(), std::size_t(n)), output);
-        if (betweenBlocks) {
-            betweenBlocks();
-        }
+        writeBlock(std::span(block.data(), std::size_t(n)));
     }
 
     // Whoever may read the e-book may also run it.
@@ -195,6 +206,9 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
         ::fchmod(target.get(), (info.st_mode & 07777) | ((info.st_mode & 0444) >> 2)) != 0 ||
         ::fsync(target.get()) != 0 || !target.close()) {
         fail("无法写入文件", output, errno);
+    }
+    if (betweenBlocks) {
+        betweenBlocks(); // the flush may have taken a while
     }
     if (!renameWithoutReplacing(temporary, output)) {
         fail("无法写入文件", output, errno);

@@ -18,10 +18,10 @@ inline constexpr std::size_t kCopyBlockSize = 256 * 1024;
 /// its extension replaced by ".ku", or with ".ku" added when it has none.
 std::filesystem::path IntermediatePath(const std::filesystem::path& output);
 
-/// Creates the file `path` exclusively and writes `data` into it, flushed to
-/// disk. Anything already at `path` (a file, a folder, a symbolic link, even
-/// a dangling one) makes it fail: nothing is followed or overwritten. On any
-/// failure the file this call created is removed. Throws storage::IoError.
+/// Creates the file `path` exclusively and writes `data` into it (not flushed
+/// to disk: it serves while an e-book is written and is removed then). Anything already at `path`
+/// (a file, a folder, a symbolic link, even a dangling one) makes it fail: nothing is followed or
+/// overwritten. On any failure the file this call created is removed. Throws storage::IoError.
 void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 
 /// Writes the e-book `output`: the bytes of the reader stub `stub` with the
@@ -31,7 +31,8 @@ void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
 /// whoever may read it, and renamed to `output` only when complete; the
 /// rename never replaces anything that is at `output` by then. On any failure
 /// nothing of the e-book is left. `betweenBlocks`, when given, is called after
-/// each block of at most kCopyBlockSize bytes. Throws storage::IoError when a
+/// each block of at most kCopyBlockSize bytes written (of the stub and of the
+/// container) and once more after the flush, before the rename. Throws storage::IoError when a
 /// file cannot be read or written, and storage::FormatError for a stub
 /// shorter than the offset field's end or longer than kMaxBookOffset.
 void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::path& containerFile,

@@ -108,7 +108,7 @@ TEST(EbookWriter, EbookIsTheStubWithItsLengthThenTheContainer) {
     EXPECT_TRUE(std::equal(stub.begin() + 118, stub.end(), ebook.begin() + 118));
     EXPECT_TRUE(std::equal(container.begin(), container.end(), ebook.begin() + 123457));
     EXPECT_EQ(ebook::ReadOffsetField(ebook), 123457u);
-    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(blocks, 3); // the stub, the container, and once after the flush
 
     struct stat info {};
     ASSERT_EQ(::stat((dir / "book.exe").c_str(), &info), 0);
@@ -127,7 +127,7 @@ TEST(EbookWriter, LargeContainersAreCopiedInBlocks) {
     int blocks = 0;
     ebook::WriteEbookFile(dir / "stub.dll", dir / "book.ku", dir / "out", [&] { ++blocks; });
     const Bytes ebook = readFile(dir / "out");
-    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(blocks, 1 + 3 + 1); // the stub, three blocks of the container, the flush
     EXPECT_TRUE(std::equal(container.begin(), container.end(), ebook.begin() + 4096));
 }
 

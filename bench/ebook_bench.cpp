@@ -1,0 +1,185 @@
+// Speed of the e-book export: the export dialog's OK (TDianZiShu1::OKClick)
+// on real widgets (offscreen) writing the e-book of a library of 21,000
+// entries, goal < 2 s, with the real reader stub and a template of the build.
+// Counter max_gap_ms: the longest stretch during an export in which the
+// event loop did not run (a timer of interval 0 notes every turn), that is,
+// in which the window could not paint. BM_ExportWithoutWindow is the same
+// work without the dialog (ebook::ExportEbook alone).
+//
+// The library is made of real poems (tests/data), about 240 compressed bytes
+// per entry like the imported ones; QUILLMERE_BENCH_LIBRARY names a library
+// file to export instead (for instance 全宋词.qmc of the imported collection).
+// Meaningful figures need an optimised build:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-bench --target ebook_bench && build-bench/ebook/ebook_bench
+#include "ebook/bookfile.h"
+#include "ebook/dianzishu.h"
+#include "ebook/ebookexport.h"
+#include "platform/filedialogs.h"
+#include "platform/prompts.h"
+#include "storage/fileio.h"
+#include "storage/librarylayout.h"
+#include "tests/workbench/collectionbuilder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Any prompt or file dialog during a benchmark is a failure of the set-up.
+class NoPrompts final : public platform::Prompts, public platform::FileDialogs {
+public:
+    QString inputBox(const QString&, const QString& prompt, const QString&) override {
+        fail(prompt);
+    }
+    bool confirm(const QString& text, platform::ConfirmButtons) override { fail(text); }
+    void information(const QString& text) override { fail(text); }
+    void error(const QString& text) override { fail(text); }
+    QString saveFileName(const QString& title, const QString&, const QString&,
+                         const QString&) override {
+        fail(title);
+    }
+
+private:
+    [[noreturn]] static void fail(const QString& text) {
+        std::fprintf(stderr, "unexpected prompt: %s\n", text.toUtf8().constData());
+        std::abort();
+    }
+};
+
+/// `count` entries cut from the poems of tests/data: title, body, and a note
+/// with author, dynasty and tags, as the imported libraries have.
+std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
+    const std::vector<std::uint8_t> bytes =
+        storage::ReadFileBytes(fs::path(QM_BENCH_DATA) / "tangshi300.txt");
+    const QStringList blocks =
+        QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+            .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    std::vector<collectionbuilder::Entry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        QStringList lines = blocks[qsizetype(i % std::size_t(blocks.size()))].split(u'\n');
+        const QString title = lines.takeFirst() + QString::number(i / std::size_t(blocks.size()));
+        const QString author = lines.isEmpty() ? QString() : lines.takeFirst();
+        entries.push_back({title.toStdString(), lines.join(u'\n').toStdString(),
+                           ("作者：" + author + "\n朝代：唐\n标签：唐诗三百首").toStdString()});
+    }
+    return entries;
+}
+
+struct Fixture {
+    QTemporaryDir home;
+    NoPrompts prompts;
+    storage::TLMDStringList library;
+    storage::TLMDStringList clipboard;
+    std::unique_ptr<ebook::TDianZiShu1> dialog;
+    fs::path output;
+
+    Fixture() {
+        if (const char* real = std::getenv("QUILLMERE_BENCH_LIBRARY"); real && *real) {
+            library.LoadFromFile(real);
+            storage::UpgradeLayout(library);
+        } else {
+            library = collectionbuilder::MakeLibrary(PoemEntries(21000), "唐诗三百首");
+        }
+        output = fs::path(home.path().toStdString()) / "book.exe";
+        dialog = std::make_unique<ebook::TDianZiShu1>(
+            ebook::DianZiShuServices{prompts, prompts, QString(), QM_BENCH_TEMPLATES,
+                                     QM_BENCH_STUB},
+            ebook::DianZiShuLibrary{library, storage::EntryCount(library), QStringLiteral("大库"),
+                                    clipboard},
+            nullptr);
+        dialog->show();
+        QApplication::processEvents();
+        dialog->findChild<QLineEdit*>(QStringLiteral("EditName1"))
+            ->setText(QString::fromStdString(output.string()));
+    }
+};
+
+void BM_ExportLargeLibrary(benchmark::State& state) {
+    Fixture f;
+    // A timer of interval 0 fires on every turn of the event loop.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 maxGap = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        maxGap = std::max(maxGap, now - last);
+        last = now;
+    });
+    std::uintmax_t size = 0;
+    for (auto _ : state) {
+        clock.start();
+        last = 0;
+        turns.start();
+        f.dialog->OKClick();
+        const qint64 end = clock.nsecsElapsed();
+        turns.stop();
+        maxGap = std::max(maxGap, end - last);
+
+        state.PauseTiming();
+        size = fs::file_size(f.output);
+        fs::remove(f.output);
+        state.ResumeTiming();
+    }
+    state.counters["max_gap_ms"] = double(maxGap) / 1e6;
+    state.counters["entries"] = double(storage::EntryCount(f.library));
+    state.counters["ebook_MB"] = double(size) / 1e6;
+    if (size == 0 || f.dialog->result() != QDialog::Accepted) {
+        state.SkipWithError("no e-book was written");
+    }
+}
+BENCHMARK(BM_ExportLargeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportWithoutWindow(benchmark::State& state) {
+    Fixture f;
+    ebook::ExportRequest request;
+    request.output = f.output;
+    request.readerStub = QM_BENCH_STUB;
+    request.framePicture = fs::path(QM_BENCH_TEMPLATES) / "宣纸墨韵" / "1.jpg";
+    request.backgroundPicture = fs::path(QM_BENCH_TEMPLATES) / "宣纸墨韵" / "2.jpg";
+    request.book.title = "title";
+    request.book.libraryName = "name";
+    request.book.library = &f.library;
+    request.book.entryCount = storage::EntryCount(f.library);
+    for (auto _ : state) {
+        const ebook::ExportResult result = ebook::ExportEbook(request, f.clipboard);
+        state.PauseTiming();
+        if (result.outcome != ebook::ExportOutcome::Written) {
+            state.SkipWithError(result.problem.c_str());
+            break;
+        }
+        fs::remove(f.output);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExportWithoutWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
