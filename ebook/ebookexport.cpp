@@ -2,6 +2,7 @@
 
 #include "ebook/ebookwriter.h"
 #include "ebook/picturetext.h"
+#include "storage/casepath.h"
 #include "storage/errors.h"
 
 #include <chrono>
@@ -51,6 +52,20 @@ std::string pictureText(const std::filesystem::path& path) {
 }
 
 } // namespace
+
+std::filesystem::path TemplatesFolderFor(const std::filesystem::path& root,
+                                         const std::filesystem::path& programFolder) {
+    const std::filesystem::path inRoot = storage::ResolvePath(root, kTemplatesFolder);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(inRoot, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) {
+            return inRoot;
+        }
+    }
+    return storage::ResolvePath(programFolder, kTemplatesFolder);
+}
 
 ExportResult ExportEbook(const ExportRequest& request, storage::TLMDStringList& scratch,
                          const std::function<void()>& letEventsRun) {

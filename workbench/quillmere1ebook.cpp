@@ -27,7 +27,7 @@ void TQuillmere::DaoChuExe1Execute() {
     const std::filesystem::path& root = m_services.collectionRoot;
     const std::filesystem::path& program = m_services.programFolder;
     ebook::TDianZiShu1 dialog({m_services.prompts, fileDialogs, m_services.desktop.desktopFolder(),
-                               platform::ShippedFileFor(ebook::kTemplatesFolder, root, program),
+                               ebook::TemplatesFolderFor(root, program),
                                platform::ShippedFileFor(ebook::kReaderStub, root, program)},
                               {m_model.StringList(),
                                std::size_t(m_ui.ListBox1->model()->rowCount()),

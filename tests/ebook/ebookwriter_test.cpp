@@ -296,4 +296,21 @@ TEST_F(Export, FailuresRemoveWhatWasWrittenAndKeepWhatWasThere) {
     EXPECT_EQ(scratch.GetCount(), 0u);
 }
 
+TEST(Templates, FolderOfTheCollectionOnlyWhenItHoldsATemplate) {
+    TempDir dir;
+    const fs::path root = dir / "collection";
+    const fs::path program = dir / "program";
+    fs::create_directories(program / "QmSystem" / "ExeBook" / "宣纸墨韵");
+    const fs::path shipped = program / "QmSystem" / "ExeBook";
+    // No folder, an empty folder, a folder with only a file: the shipped ones.
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program), shipped);
+    fs::create_directories(root / "QMSystem" / "ExeBook");
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program), shipped);
+    writeFile(root / "QMSystem" / "ExeBook" / "note.txt", Bytes{1});
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program), shipped);
+    // A template of the collection's own (any spelling of the folders).
+    fs::create_directories(root / "QMSystem" / "ExeBook" / "自制");
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program), root / "QMSystem" / "ExeBook");
+}
+
 } // namespace
