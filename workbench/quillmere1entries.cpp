@@ -221,6 +221,7 @@ void TQuillmere::XMcopyExecute() {
             CopyEntries(m_model, selectedRows(), true);
         }
     });
+    ListPopPopup(); // 粘贴项目 follows the clipboard
 }
 
 void TQuillmere::XMcutExecute() {
@@ -251,6 +252,7 @@ void TQuillmere::XMcutExecute() {
             showPreface();
         }
     });
+    ListPopPopup();
 }
 
 void TQuillmere::XMpesExecute() {

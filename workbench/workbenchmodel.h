@@ -90,6 +90,7 @@ public:
     const storage::TLMDStringList& StringList() const { return m_library; }
     /// The entry clipboard.
     storage::TLMDStringList& StringListCopy1() { return m_clipboard; }
+    const storage::TLMDStringList& StringListCopy1() const { return m_clipboard; }
 
     /// True while the container holds the library file of the category now
     /// shown (loaded since the category was selected). Only then may

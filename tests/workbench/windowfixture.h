@@ -1,0 +1,179 @@
+// What the window tests of the workbench share: a temporary collection, the
+// scripted services, the main window made and closed as the user does, its
+// controls found by name, typing, mouse events and checks of library files.
+#pragma once
+
+#include "collectionbuilder.h"
+#include "storage/fileio.h"
+#include "storage/librarylayout.h"
+#include "testservices.h"
+#include "workbench/quillmere1.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+namespace windowfixture {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes FileBytes(const std::filesystem::path& path) {
+    return storage::ReadFileBytes(path);
+}
+
+inline storage::TLMDStringList ReadLibrary(const std::filesystem::path& path) {
+    storage::TLMDStringList library;
+    library.LoadFromFile(path);
+    return library;
+}
+
+/// Stored text (GB18030) of `utf8`.
+inline std::string Stored(std::string_view utf8) {
+    return storage::Utf8ToGb18030(utf8);
+}
+
+/// Types `text` into `widget` as keyboard input (any characters, not only
+/// those QTest::keyClicks knows).
+inline void Type(QWidget* widget, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+/// A mouse event with the buttons held during it, delivered as the system
+/// delivers it (event filters first).
+inline void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                  Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+/// Whether the library is in step with itself and with the rows of the entry
+/// list: rows = title list lines, 2 × entries + 4 items, the description of
+/// item 2i + 4 = title i. Gives the first difference in `why`.
+inline bool InStep(const storage::TLMDStringList& library, const QStringList& rows, QString* why) {
+    const storage::Lines& titles = library.GetArrayItem(storage::kTitleListItem).GetList();
+    if (std::size_t(rows.size()) != titles.size()) {
+        *why = QStringLiteral("%1 rows, %2 titles").arg(rows.size()).arg(titles.size());
+        return false;
+    }
+    if (library.GetCount() != 2 * titles.size() + 4) {
+        *why = QStringLiteral("%1 items for %2 titles").arg(library.GetCount()).arg(titles.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const QString title = QString::fromStdString(storage::Gb18030ToUtf8(titles[i]));
+        if (rows[qsizetype(i)] != title ||
+            library.GetArrayItem(storage::EntryItemIndex(i)).Description != titles[i]) {
+            *why =
+                QStringLiteral("entry %1: row %2, title %3").arg(i).arg(rows[qsizetype(i)], title);
+            return false;
+        }
+    }
+    return true;
+}
+
+class WindowFixture {
+public:
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<collectionbuilder::Collection> collection;
+    testservices::ScriptedPrompts prompts;
+    testservices::RecordingDesktop desktop;
+    std::unique_ptr<workbench::TQuillmere> window;
+
+    std::filesystem::path root() const { return home->path().toStdString(); }
+
+    /// A fresh collection folder; call from init().
+    void reset() {
+        window.reset();
+        home = std::make_unique<QTemporaryDir>();
+        collection = std::make_unique<collectionbuilder::Collection>(root());
+        prompts.reset();
+        desktop = {};
+    }
+
+    /// Unexpected prompts and prompts that never came; check in cleanup().
+    QStringList finish() {
+        window.reset();
+        return prompts.problems();
+    }
+
+    workbench::TQuillmere& open() {
+        window = std::make_unique<workbench::TQuillmere>(
+            workbench::Services{prompts, desktop, root(), root()});
+        window->show();
+        return *window;
+    }
+
+    /// Opens the window and makes it the active one, so that shortcuts reach it.
+    bool openActive() {
+        open();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    /// Closes the window as the user does; false when it stayed open.
+    bool close() {
+        if (!window->close()) {
+            return false;
+        }
+        window.reset();
+        return true;
+    }
+
+    template <class T>
+    T* control(const char* name) const {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    QTextEdit* mainPane() const { return control<QTextEdit>("RichMain"); }
+    QTextEdit* notePane() const { return control<QTextEdit>("RichZZhBZh"); }
+    QComboBox* librarySelector() const { return control<QComboBox>("List"); }
+    QListView* entryList() const { return control<QListView>("ListBox1"); }
+    QAction* action(const char* name) const { return control<QAction>(name); }
+
+    QStringList rows() const {
+        QStringList titles;
+        const QAbstractItemModel* model = entryList()->model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            titles << model->index(i, 0).data().toString();
+        }
+        return titles;
+    }
+    int currentRow() const {
+        const QModelIndex current = entryList()->currentIndex();
+        return current.isValid() ? current.row() : -1;
+    }
+    /// Makes `row` the entry list's current row, as a click does.
+    void chooseEntry(int row) const {
+        entryList()->setCurrentIndex(entryList()->model()->index(row, 0));
+    }
+    /// Selects `rows` (the first becomes the current row).
+    void selectRows(const QList<int>& rows) const {
+        QItemSelectionModel* selection = entryList()->selectionModel();
+        selection->clearSelection();
+        for (const int row : rows) {
+            selection->select(entryList()->model()->index(row, 0), QItemSelectionModel::Select);
+        }
+    }
+    void setMode(int index) const { control<QComboBox>("ComBoZhiDu1")->setCurrentIndex(index); }
+    void click(int category) const { window->CategoryButton(category)->click(); }
+
+    /// The library in memory is in step with itself and with the entry list.
+    bool inStep(QString* why) const { return InStep(window->model().StringList(), rows(), why); }
+};
+
+} // namespace windowfixture
