@@ -320,10 +320,6 @@ public:
                 continue;
             }
             Figures& f = (median ? m_medians : m_figures)[run.run_name.function_name];
-            const auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end()) {
-                f.bytesPerSecond.push_back(rate->second.value);
-            }
             // CPU time: on a shared machine the wall clock also counts the
             // time other processes held the processor.
             f.seconds.push_back(run.cpu_accumulated_time / double(run.iterations));
@@ -344,12 +340,13 @@ public:
             }
             const std::string rest = name.substr(prefix.size()); // "compress/<corpus>"
             const auto other = m_figures.find("lz4_" + rest);
-            if (other == m_figures.end() || figures.bytesPerSecond.empty() ||
-                other->second.bytesPerSecond.empty()) {
+            if (other == m_figures.end() || figures.seconds.empty() ||
+                other->second.seconds.empty()) {
                 continue;
             }
-            const double share =
-                median(figures.bytesPerSecond) / median(other->second.bytesPerSecond);
+            // Both work through the same bytes, so the ratio of speeds is the
+            // inverse ratio of the CPU times per iteration.
+            const double share = median(other->second.seconds) / median(figures.seconds);
             const double goal = rest.rfind("compress", 0) == 0 ? kCompressGoal : kDecompressGoal;
             std::printf("%-40s %11.0f%% %7.0f%% %s\n", ("LZRW/LZ4 " + rest).c_str(), 100.0 * share,
                         100.0 * goal, share >= goal ? "met" : "MISSED");
@@ -366,8 +363,7 @@ public:
 
 private:
     struct Figures {
-        std::vector<double> bytesPerSecond;
-        std::vector<double> seconds;
+        std::vector<double> seconds; // CPU time per iteration
     };
 
     static double median(std::vector<double> v) {
