@@ -46,8 +46,10 @@ TEST(ReaderStub, TheBuiltStubIsReady) {
     EXPECT_EQ(std::string(stub.begin() + 80, stub.begin() + 118), elfstub::kFieldText);
     EXPECT_EQ(ebook::ReadOffsetField(stub), std::nullopt); // a bare stub holds no book
     EXPECT_NE(headerOf(stub).e_phoff, sizeof(Elf64_Ehdr));
-    // The reader program beside the workbench is the same file.
-    EXPECT_EQ(readFile(QM_READER_PROGRAM), stub);
+    // The reader program beside the workbench (with its symbols) is ready too.
+    const Bytes program = readFile(QM_READER_PROGRAM);
+    EXPECT_NO_THROW(elfstub::VerifyStub(program));
+    EXPECT_GT(program.size(), stub.size()); // the stub is stripped
 }
 
 TEST(ReaderStub, ReadelfAgreesWithoutWarnings) {
