@@ -68,9 +68,47 @@ std::string_view asText(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+/// Whether `text` is exactly JoinLines(lines) for the lines SplitLines gives
+/// it: no 0 byte, and every line followed by CR LF. (Each break takes one or
+/// two bytes and only CR LF takes two, so the sizes agree only then.)
+bool isJoinedForm(std::string_view text, const Lines& lines) {
+    if (!text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr) {
+        return false;
+    }
+    std::size_t size = 0;
+    for (const std::string& line : lines) {
+        size += line.size() + 2;
+    }
+    return size == text.size();
+}
+
+} // namespace
+
+/// Keeps and writes the stored form of an item's lines.
+struct StoredStreams {
+    static void keep(TLMDStringListItem& item, const SharedBytes& file, std::size_t offset,
+                     std::size_t size) {
+        item.m_stored = {file, offset, size};
+    }
+    static std::span<const std::uint8_t> stored(const TLMDStringListItem& item) {
+        if (!item.m_stored.file) {
+            return {};
+        }
+        return std::span<const std::uint8_t>(*item.m_stored.file)
+            .subspan(item.m_stored.offset, item.m_stored.size);
+    }
+};
+
+namespace {
+
 // `scratch` holds the decoded text of a compressed item; it is reused from
 // item to item so that loading a library does not allocate it 40,000 times.
-TLMDStringListItem readItem(ByteReader& in, std::vector<std::uint8_t>& scratch) {
+// `file` holds the data read; an item may keep its compressed text (see
+// StoredStream).
+TLMDStringListItem readItem(ByteReader& in, std::vector<std::uint8_t>& scratch,
+                            const SharedBytes& file) {
     TLMDStringListItem item;
     const std::uint8_t flags = in.u8();
     item.Compressed = (flags & kFlagCompressed) != 0;
@@ -84,8 +122,12 @@ TLMDStringListItem readItem(ByteReader& in, std::vector<std::uint8_t>& scratch) 
     if (flags & kFlagLines) {
         if (item.Compressed) {
             scratch.clear();
+            const std::size_t start = in.position();
             LoadCompressedStream(in, scratch);
             item.SetList(SplitLines(asText(scratch)));
+            if (isJoinedForm(asText(scratch), item.GetList())) {
+                StoredStreams::keep(item, file, start, in.position() - start);
+            }
         } else {
             const std::uint32_t count = in.u32();
             item.SetList(SplitLines(asText(in.bytes(count))));
@@ -106,6 +148,10 @@ void writeItem(const TLMDStringListItem& item, std::vector<std::uint8_t>& out) {
         putU32(out, item.Ident);
     }
     if (flags & kFlagLines) {
+        if (const auto stored = StoredStreams::stored(item); item.Compressed && !stored.empty()) {
+            out.insert(out.end(), stored.begin(), stored.end());
+            return;
+        }
         const std::string text = JoinLines(item.GetList());
         const std::span<const std::uint8_t> bytes(
             reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -146,11 +192,16 @@ bool HasContainerSignature(std::span<const std::uint8_t> data) {
 }
 
 void TLMDStringList::LoadFromFile(const std::filesystem::path& path) {
-    const std::vector<std::uint8_t> data = ReadFileBytes(path);
-    LoadFromMemory(data, DisplayPath(path));
+    load(std::make_shared<const std::vector<std::uint8_t>>(ReadFileBytes(path)), DisplayPath(path));
 }
 
 void TLMDStringList::LoadFromMemory(std::span<const std::uint8_t> data, std::string_view source) {
+    load(std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end()), source);
+}
+
+void TLMDStringList::load(const std::shared_ptr<const std::vector<std::uint8_t>>& file,
+                          std::string_view source) {
+    const std::span<const std::uint8_t> data(*file);
     const std::string name(source);
     if (!HasContainerSignature(data)) {
         throw FormatError("无法打开文件“" + name + "”：TLMDStringList（不是诗词库文件）");
@@ -173,7 +224,7 @@ void TLMDStringList::LoadFromMemory(std::span<const std::uint8_t> data, std::str
         readingItems = true;
         std::vector<std::uint8_t> scratch;
         for (index = 0; index < count; ++index) {
-            items.push_back(readItem(in, scratch));
+            items.push_back(readItem(in, scratch, file));
         }
     } catch (const FormatError& e) {
         const std::string where = readingItems ? "第 " + std::to_string(index) + " 项：" : "";

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,28 +35,61 @@ public:
     explicit TLMDStringListItem(std::string description, bool compressed = true, Lines lines = {})
         : Description(std::move(description)), Compressed(compressed), m_lines(std::move(lines)) {}
 
-    Lines& GetList() { return m_lines; }
+    /// The lines, to change. (The stored form they were read in is dropped:
+    /// the next save compresses them anew.)
+    Lines& GetList() {
+        m_stored = {};
+        return m_lines;
+    }
     const Lines& GetList() const { return m_lines; }
     /// Replaces the lines by a copy of `lines`.
-    void SetList(const Lines& lines) { m_lines = lines; }
-    void SetList(Lines&& lines) { m_lines = std::move(lines); }
+    void SetList(const Lines& lines) {
+        m_stored = {};
+        m_lines = lines;
+    }
+    void SetList(Lines&& lines) {
+        m_stored = {};
+        m_lines = std::move(lines);
+    }
 
     /// True when the item has no lines (one empty line is not empty).
     bool GetEmpty() const { return m_lines.empty(); }
     /// Removes all lines.
-    void FreeData() { m_lines.clear(); }
+    void FreeData() {
+        m_stored = {};
+        m_lines.clear();
+    }
     /// The flags byte as stored: bit 0 compressed, bit 1 description, bit 2 ident, bit 3 lines.
     std::uint8_t WriteFlag() const;
 
     /// Copies Compressed, Description, Ident and the lines of `other`.
     void Assign(const TLMDStringListItem& other) { *this = other; }
     /// Copies the lines only.
-    void Assign(const Lines& lines) { m_lines = lines; }
+    void Assign(const Lines& lines) { SetList(lines); }
 
-    friend bool operator==(const TLMDStringListItem&, const TLMDStringListItem&) = default;
+    /// Items are equal when their descriptions, idents, compressed flags and
+    /// lines are.
+    friend bool operator==(const TLMDStringListItem& a, const TLMDStringListItem& b) {
+        return a.Description == b.Description && a.Ident == b.Ident &&
+               a.Compressed == b.Compressed && a.m_lines == b.m_lines;
+    }
 
 private:
+    friend struct StoredStreams; // lmdcont.cpp: keeps and writes the stored form
+
+    /// The compressed stream the lines were read from, kept while they are
+    /// unchanged and it holds exactly their stored text (every line followed
+    /// by CR LF): a save writes it as it is instead of compressing the same
+    /// text again, so saving a large library after one edit compresses only
+    /// that edit. Every access that may change the lines drops it.
+    struct StoredStream {
+        std::shared_ptr<const std::vector<std::uint8_t>> file;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+
     Lines m_lines;
+    StoredStream m_stored;
 };
 
 /// The container of a library, of search results, of the entry clipboard or of
@@ -112,6 +146,9 @@ public:
 
 private:
     void checkIndex(std::size_t index, std::size_t limit) const;
+    /// Replaces the content by the container in `file`, which items may keep.
+    void load(const std::shared_ptr<const std::vector<std::uint8_t>>& file,
+              std::string_view source);
 
     std::vector<TLMDStringListItem> m_items;
 };
