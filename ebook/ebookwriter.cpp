@@ -18,33 +18,6 @@
 namespace ebook {
 namespace {
 
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
-    throw storage::IoError(what + "“" + storage::DisplayPath(path) + "”：" + std::strerror(error));
-}
-
-/// An open file descriptor, closed at the end of its scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int get() const { return m_fd; }
-    /// Closes now; false when the close reported an error.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 /// Removes a file this code created unless dismissed: whatever fails, nothing
 /// half-written stays behind.
 class RemoveUnlessKept {
@@ -63,20 +36,6 @@ private:
     std::filesystem::path m_path;
     bool m_kept = false;
 };
-
-void writeAll(int fd, std::span<const std::uint8_t> data, const std::filesystem::path& path) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            fail("无法写入文件", path, errno);
-        }
-        done += std::size_t(n);
-    }
-}
 
 /// Creates `path` exclusively; O_EXCL also refuses a symbolic link there.
 int createExclusively(const std::filesystem::path& path, mode_t mode) {
@@ -111,7 +70,7 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-    Descriptor dir(
+    storage::FileDescriptor dir(
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         ::fsync(dir.get());
@@ -127,14 +86,14 @@ std::filesystem::path IntermediatePath(const std::filesystem::path& output) {
 }
 
 void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
-    Descriptor fd(createExclusively(path, 0666));
+    storage::FileDescriptor fd(createExclusively(path, 0666));
     if (fd.get() < 0) {
-        fail("无法创建文件", path, errno);
+        storage::ThrowIoError("无法创建文件", path, errno);
     }
     RemoveUnlessKept guard(path);
-    writeAll(fd.get(), data, path);
+    storage::WriteAll(fd.get(), data, path);
     if (!fd.close()) {
-        fail("无法写入文件", path, errno);
+        storage::ThrowIoError("无法写入文件", path, errno);
     }
     guard.keep();
 }
@@ -149,9 +108,9 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
     }
     WriteOffsetField(head, head.size());
 
-    Descriptor source(::open(containerFile.c_str(), O_RDONLY | O_CLOEXEC));
+    storage::FileDescriptor source(::open(containerFile.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) {
-        fail("无法打开文件", containerFile, errno);
+        storage::ThrowIoError("无法打开文件", containerFile, errno);
     }
 
     // The executable permission comes from the mode asked for here, less the
@@ -162,20 +121,20 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
         temporary = temporaryNameFor(output);
         raw = createExclusively(temporary, 0777);
         if (raw < 0 && errno != EEXIST) {
-            fail("无法创建文件", output, errno);
+            storage::ThrowIoError("无法创建文件", output, errno);
         }
     }
     if (raw < 0) {
-        fail("无法创建文件", output, EEXIST);
+        storage::ThrowIoError("无法创建文件", output, EEXIST);
     }
-    Descriptor target(raw);
+    storage::FileDescriptor target(raw);
     RemoveUnlessKept guard(temporary);
 
     // Block by block: the window paints between blocks, and each block's
     // write-back to disk starts at once, so the final flush is short.
     off_t written = 0;
     const auto writeBlock = [&](std::span<const std::uint8_t> data) {
-        writeAll(target.get(), data, output);
+        storage::WriteAll(target.get(), data, output);
         ::sync_file_range(target.get(), written, off_t(data.size()), SYNC_FILE_RANGE_WRITE);
         written += off_t(data.size());
         if (betweenBlocks) {
@@ -192,7 +151,7 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
             continue;
         }
         if (n < 0) {
-            fail("无法读取文件", containerFile, errno);
+            storage::ThrowIoError("无法读取文件", containerFile, errno);
         }
         if (n == 0) {
             break;
@@ -205,13 +164,13 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
     if (::fstat(target.get(), &info) != 0 ||
         ::fchmod(target.get(), (info.st_mode & 07777) | ((info.st_mode & 0444) >> 2)) != 0 ||
         ::fsync(target.get()) != 0 || !target.close()) {
-        fail("无法写入文件", output, errno);
+        storage::ThrowIoError("无法写入文件", output, errno);
     }
     if (betweenBlocks) {
         betweenBlocks(); // the flush may have taken a while
     }
     if (!renameWithoutReplacing(temporary, output)) {
-        fail("无法写入文件", output, errno);
+        storage::ThrowIoError("无法写入文件", output, errno);
     }
     guard.keep();
     syncFolder(output.parent_path());

@@ -12,32 +12,6 @@
 namespace storage {
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int get() const { return m_fd; }
-    /// Closes now and reports whether the close succeeded.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
-    throw IoError(what + "“" + DisplayPath(path) + "”：" + std::strerror(error));
-}
-
 std::string temporaryName(const std::filesystem::path& path) {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -48,7 +22,25 @@ std::string temporaryName(const std::filesystem::path& path) {
     return path.filename().string() + suffix;
 }
 
-void writeAll(int fd, std::span<const std::uint8_t> data, const std::filesystem::path& path) {
+} // namespace
+
+FileDescriptor::~FileDescriptor() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool FileDescriptor::close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
+}
+
+void ThrowIoError(const std::string& what, const std::filesystem::path& path, int error) {
+    throw IoError(what + "“" + DisplayPath(path) + "”：" + std::strerror(error));
+}
+
+void WriteAll(int fd, std::span<const std::uint8_t> data, const std::filesystem::path& path) {
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -56,13 +48,11 @@ void writeAll(int fd, std::span<const std::uint8_t> data, const std::filesystem:
             if (errno == EINTR) {
                 continue;
             }
-            fail("无法写入文件", path, errno);
+            ThrowIoError("无法写入文件", path, errno);
         }
         done += std::size_t(n);
     }
 }
-
-} // namespace
 
 std::string DisplayPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
@@ -72,14 +62,14 @@ std::string DisplayPath(const std::filesystem::path& path) {
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        fail("无法打开文件", path, errno);
+        ThrowIoError("无法打开文件", path, errno);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
-        fail("无法读取文件", path, errno);
+        ThrowIoError("无法读取文件", path, errno);
     }
     if (S_ISDIR(info.st_mode)) {
-        fail("无法读取文件", path, EISDIR);
+        ThrowIoError("无法读取文件", path, EISDIR);
     }
     std::vector<std::uint8_t> data;
     data.reserve(std::size_t(info.st_size));
@@ -90,7 +80,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            fail("无法读取文件", path, errno);
+            ThrowIoError("无法读取文件", path, errno);
         }
         if (n == 0) {
             break;
@@ -110,7 +100,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
-            fail("无法写入文件", path, EISDIR);
+            ThrowIoError("无法写入文件", path, EISDIR);
         }
         keepMode = true;
         mode = existing.st_mode & 07777;
@@ -122,23 +112,23 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
         temporary = folder / temporaryName(path);
         raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) {
-            fail("无法创建文件", path, errno);
+            ThrowIoError("无法创建文件", path, errno);
         }
     }
     if (raw < 0) {
-        fail("无法创建文件", path, EEXIST);
+        ThrowIoError("无法创建文件", path, EEXIST);
     }
     FileDescriptor fd(raw);
     try {
-        writeAll(fd.get(), data, path);
+        WriteAll(fd.get(), data, path);
         if ((keepMode && ::fchmod(fd.get(), mode) != 0) || ::fsync(fd.get()) != 0) {
-            fail("无法写入文件", path, errno);
+            ThrowIoError("无法写入文件", path, errno);
         }
         if (!fd.close()) {
-            fail("无法写入文件", path, errno);
+            ThrowIoError("无法写入文件", path, errno);
         }
         if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            fail("无法写入文件", path, errno);
+            ThrowIoError("无法写入文件", path, errno);
         }
     } catch (...) {
         ::unlink(temporary.c_str());

@@ -9,6 +9,29 @@
 
 namespace storage {
 
+/// An open POSIX file descriptor, closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+    int get() const { return m_fd; }
+    /// Closes now; false when the close reported an error.
+    bool close();
+
+private:
+    int m_fd;
+};
+
+/// Throws IoError: `what`, the file's name and the system's text for `error`.
+[[noreturn]] void ThrowIoError(const std::string& what, const std::filesystem::path& path,
+                               int error);
+
+/// Writes all of `data` to `fd`, retrying interrupted writes; IoError naming
+/// `path` on failure.
+void WriteAll(int fd, std::span<const std::uint8_t> data, const std::filesystem::path& path);
+
 /// The path as UTF-8 text for messages.
 std::string DisplayPath(const std::filesystem::path& path);
 
