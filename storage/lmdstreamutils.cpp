@@ -2,6 +2,7 @@
 
 #include "storage/lmdprocs.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <stdexcept>
@@ -21,9 +22,15 @@ void writeU32At(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 
 void SaveCompressedStream(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& target) {
     const std::size_t totalAt = target.size();
-    // Worst case: every chunk stored, 5 bytes of overhead each.
+    // Worst case: every chunk stored, 5 bytes of overhead each. The target
+    // grows by at least half again when it must grow: a container appends
+    // tens of thousands of streams to one target, and reserving only the room
+    // of each would copy the whole target once per stream.
     const std::size_t chunks = (source.size() + kLzrwMaxChunk - 1) / kLzrwMaxChunk;
-    target.reserve(totalAt + 4 + source.size() + chunks * 5 + kLzrwOutputSlack);
+    const std::size_t needed = totalAt + 4 + source.size() + chunks * 5 + kLzrwOutputSlack;
+    if (needed > target.capacity()) {
+        target.reserve(std::max(needed, target.capacity() + target.capacity() / 2));
+    }
     target.resize(totalAt + 4);
 
     std::uint64_t total = 0;

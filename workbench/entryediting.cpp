@@ -250,17 +250,37 @@ void CopyEntries(WorkbenchModel& model, std::vector<int> rows, bool searchResult
 std::vector<int> CutEntries(WorkbenchModel& model, std::vector<int> rows) {
     rows = SortedRows(std::move(rows));
     CopyEntries(model, rows);
+    if (rows.empty()) {
+        return rows;
+    }
+    // One pass over the library, not one removal per entry: cutting every
+    // entry of a library of 21,000 stays quick.
     TLMDStringList& library = model.StringList();
-    storage::Lines& titles = TitleLines(library);
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        const std::size_t main = storage::EntryItemIndex(std::size_t(*row));
-        library.Delete(main + 1);
-        library.Delete(main);
-        titles.erase(titles.begin() + *row);
+    std::vector<bool> cut(library.GetCount(), false);
+    for (const int row : rows) {
+        cut[storage::EntryItemIndex(std::size_t(row))] = true;
+        cut[storage::EntryNoteIndex(std::size_t(row))] = true;
     }
-    if (!rows.empty()) {
-        model.MarkLibraryModified();
+    TLMDStringList kept;
+    kept.DefaultCompressed = library.DefaultCompressed;
+    for (std::size_t i = 0; i < library.GetCount(); ++i) {
+        if (!cut[i]) {
+            kept.Add(std::move(library.GetArrayItem(i)));
+        }
     }
+    storage::Lines& titles = TitleLines(kept);
+    storage::Lines keptTitles;
+    keptTitles.reserve(titles.size() - rows.size());
+    for (std::size_t row = 0, next = 0; row < titles.size(); ++row) {
+        if (next < rows.size() && std::size_t(rows[next]) == row) {
+            ++next;
+        } else {
+            keptTitles.push_back(std::move(titles[row]));
+        }
+    }
+    titles = std::move(keptTitles);
+    library = std::move(kept);
+    model.MarkLibraryModified();
     return rows;
 }
 

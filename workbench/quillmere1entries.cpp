@@ -95,11 +95,16 @@ bool TQuillmere::entriesEditable() const {
 }
 
 std::vector<int> TQuillmere::selectedRows() const {
+    // From the selection's ranges: selectedRows() tests every row against
+    // every range, which takes seconds for thousands of scattered rows.
     std::vector<int> rows;
-    for (const QModelIndex& index : m_ui.ListBox1->selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
+    for (const QItemSelectionRange& range : m_ui.ListBox1->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
     }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -239,10 +244,7 @@ void TQuillmere::XMcutExecute() {
         storeEdits();
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);
-            const std::vector<int> removed = CutEntries(m_model, rows);
-            for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
-                m_titles.remove(*row);
-            }
+            m_titles.remove(CutEntries(m_model, rows));
         }
         clearModifiedMarks();
         syncSaveAction();

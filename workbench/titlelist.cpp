@@ -10,6 +10,8 @@ namespace {
 constexpr qint64 kBatchMs = 16;
 /// Titles added between looks at the clock.
 constexpr qsizetype kClockStride = 128;
+/// More runs of removed rows than this reset the list instead.
+constexpr std::size_t kMaxRemovedRuns = 16;
 
 } // namespace
 
@@ -67,6 +69,50 @@ void TitleListModel::remove(int row) {
     beginRemoveRows({}, row, row);
     m_titles.removeAt(row);
     endRemoveRows();
+}
+
+void TitleListModel::remove(const std::vector<int>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        runs += rows[i] != rows[i - 1] + 1 ? 1 : 0;
+    }
+    if (runs > kMaxRemovedRuns) {
+        // Many scattered rows: the list starts afresh rather than updating
+        // its selection and layout once per run.
+        QStringList kept;
+        kept.reserve(m_titles.size() - qsizetype(rows.size()));
+        for (qsizetype row = 0, next = 0; row < m_titles.size(); ++row) {
+            if (next < qsizetype(rows.size()) && rows[std::size_t(next)] == row) {
+                ++next;
+            } else {
+                kept.append(m_titles[row]);
+            }
+        }
+        beginResetModel();
+        m_titles = std::move(kept);
+        endResetModel();
+        return;
+    }
+    // From the last run to the first, so that the rows still to go keep
+    // their numbers.
+    std::size_t end = rows.size();
+    while (end > 0) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] == rows[begin] - 1) {
+            --begin;
+        }
+        const int first = rows[begin];
+        const int last = rows[end - 1];
+        if (first >= 0 && last < m_titles.size()) {
+            beginRemoveRows({}, first, last);
+            m_titles.remove(first, last - first + 1);
+            endRemoveRows();
+        }
+        end = begin;
+    }
 }
 
 void TitleListModel::move(int from, int to) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace workbench {
 
@@ -29,6 +30,8 @@ public:
     /// Row `row` shows `title`.
     void setTitle(int row, const QString& title);
     void remove(int row);
+    /// Removes `rows` (ascending), a run of neighbouring rows at a time.
+    void remove(const std::vector<int>& rows);
     /// Moves row `from` to position `to`; the rows between shift by one.
     void move(int from, int to);
     const QStringList& titles() const { return m_titles; }

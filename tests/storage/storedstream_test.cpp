@@ -1,6 +1,7 @@
 // Saving writes the compressed text of an item again as it was read while its
 // lines are unchanged, and compresses it anew after any change.
 #include "storage/lmdcont.h"
+#include "storage/lmdstreamutils.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,23 @@ TEST(StoredStream, TextNotInStoredFormIsWrittenAnew) {
         EXPECT_EQ(back, list);
         EXPECT_EQ(back.SaveToMemory(), saved);
     }
+}
+
+TEST(StoredStream, AppendingManyStreamsGrowsTheTargetGeometrically) {
+    // A container of 42,000 short items appends as many streams to one
+    // target; growing it by the room of each stream alone would copy the
+    // whole target every time.
+    const std::string text = "短诗一首\r\n";
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
+    Bytes target;
+    int growths = 0;
+    for (int i = 0; i < 42000; ++i) {
+        const std::size_t capacity = target.capacity();
+        storage::SaveCompressedStream(bytes, target);
+        growths += target.capacity() != capacity ? 1 : 0;
+    }
+    EXPECT_LT(growths, 40);
 }
 
 } // namespace
