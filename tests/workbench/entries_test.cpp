@@ -380,6 +380,25 @@ private slots:
         }
     }
 
+    void typingGoesWithTheDraggedEntry() {
+        openStandard(2);
+        f.notePane()->moveCursor(QTextCursor::End);
+        Type(f.notePane(), QStringLiteral("拖前所写"));
+        QTest::mousePress(listViewport(), Qt::LeftButton, {}, rowCentre(2));
+        for (const QPoint& at : {rowCentre(2) + QPoint(0, -12), rowCentre(0)}) {
+            Mouse(listViewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        }
+        QTest::mouseRelease(listViewport(), Qt::LeftButton, {}, rowCentre(0));
+        QCOMPARE(f.rows(), numbered("诗", {3, 1, 2, 4, 5}));
+        pressSave();
+        const storage::TLMDStringList saved = ReadLibrary(first());
+        QCOMPARE(saved.GetArrayItem(5).GetList(),
+                 (storage::Lines{Stored("注3"), Stored("拖前所写")}));
+        for (const std::size_t note : {7, 9, 11, 13}) {
+            QCOMPARE(saved.GetArrayItem(note).GetList().size(), std::size_t(1)); // untouched
+        }
+    }
+
     void aShortMoveIsNoDrag() {
         openStandard(4);
         // From the foot of row 1 into row 2, 9 pixels down and across.
