@@ -380,6 +380,37 @@ private slots:
         }
     }
 
+    void aDayOfEditingIsFoundAfterARestart() {
+        openStandard(1);
+        const windowfixture::Bytes other = FileBytes(f.collection->libraryFile(1, "乙库"));
+        f.mainPane()->moveCursor(QTextCursor::End);
+        Type(f.mainPane(), QStringLiteral("新添一句"));
+        f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("改题"));
+        f.action("N55")->trigger(); // entry 1: 诗2 becomes 改题
+        QTest::mousePress(listViewport(), Qt::LeftButton, {}, rowCentre(3));
+        Mouse(listViewport(), QEvent::MouseMove, rowCentre(0), Qt::NoButton, Qt::LeftButton);
+        QTest::mouseRelease(listViewport(), Qt::LeftButton, {}, rowCentre(0));
+        f.selectRows({4});
+        f.action("XMcut")->trigger(); // 诗5
+        f.action("XMpes")->trigger();
+        f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("新篇"));
+        f.action("NewJ")->trigger();
+        f.setMode(0); // written on the way to read-only mode
+        f.setMode(1);
+        QVERIFY(f.close());
+
+        QVERIFY(f.openActive());
+        const QStringList rows = {"诗4", "诗1", "改题", "诗3", "诗5", "新篇"};
+        QCOMPARE(f.rows(), rows);
+        QCOMPARE(f.window->model().entryIndex(), 5); // where the session ended
+        QVERIFY_IN_STEP();
+        const storage::TLMDStringList saved = ReadLibrary(first());
+        QCOMPARE(saved.GetArrayItem(8).GetList().back(), Stored("新添一句"));
+        QCOMPARE(saved.GetArrayItem(4).GetList().back(), Stored("欲穷千里目，更上一层楼。4"));
+        QCOMPARE(saved.GetArrayItem(12).GetList().back(), Stored("欲穷千里目，更上一层楼。5"));
+        QVERIFY(FileBytes(f.collection->libraryFile(1, "乙库")) == other);
+    }
+
     void typingGoesWithTheDraggedEntry() {
         openStandard(2);
         f.notePane()->moveCursor(QTextCursor::End);
