@@ -4,6 +4,7 @@
 #include "ebook/jpegimage.h"
 #include "platform/filedialogs.h"
 #include "platform/prompts.h"
+#include "platform/waitcursor.h"
 #include "storage/casepath.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
@@ -55,15 +56,6 @@ bool isFile(const std::filesystem::path& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
-
-/// The hourglass for the lifetime of the object.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 /// Sets a flag for the lifetime of the object.
 class FlagScope {
@@ -374,7 +366,7 @@ void TDianZiShu1::OKClick() {
     ExportResult result;
     {
         FlagScope writing(m_writing);
-        WaitCursor cursor;
+        platform::WaitCursor cursor;
         m_sinceEvents.invalidate();
         result = ExportEbook(request, m_library.scratch, [this] { letEventsRun(); });
     }

@@ -6,12 +6,12 @@
 #include "platform/desktop.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
+#include "platform/waitcursor.h"
 #include "storage/casepath.h"
 #include "storage/errors.h"
 #include "storage/librarylayout.h"
 #include "workbench/appearance.h"
 #include "workbench/controls.h"
-#include "workbench/waitcursor.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -333,7 +333,7 @@ void TQuillmere::syncCategoryButtons() {
 }
 
 void TQuillmere::selectCategory(QAbstractButton* button, int number) {
-    WaitCursor wait;
+    platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released
 
@@ -505,7 +505,7 @@ void TQuillmere::loadLibrary(const std::filesystem::path& path) {
     std::exception_ptr writeFailure;
     {
         const LoadGuard guard(*this);
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         m_clearStatus.stop();
         setPanesWritable(false);
         ResetScrollBars();
@@ -552,7 +552,7 @@ void TQuillmere::loadLibrary(const std::filesystem::path& path) {
 void TQuillmere::listSearchResults() {
     {
         const LoadGuard guard(*this);
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         m_clearStatus.stop();
         ResetScrollBars();
         TitleBatcher batcher(

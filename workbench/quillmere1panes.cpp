@@ -2,11 +2,11 @@
 // the edit commands, the bookmark menu, help and the window's events.
 #include "platform/desktop.h"
 #include "platform/paths.h"
+#include "platform/waitcursor.h"
 #include "storage/errors.h"
 #include "workbench/appearance.h"
 #include "workbench/controls.h"
 #include "workbench/quillmere1.h"
-#include "workbench/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -82,14 +82,14 @@ void TQuillmere::showCurrentEntry() {
         }
         ResetScrollBars();
         storeEdits();
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         m_model.setEntryIndex(row);
         m_shownRow = row;
         showTexts(m_model.EntryTexts(row));
         updatePaneWritability();
     } else {
         ResetScrollBars();
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         m_shownRow = row;
         showTexts(m_model.ResultTexts(row));
     }
@@ -183,7 +183,7 @@ bool TQuillmere::applyMode() {
 }
 
 void TQuillmere::storeEdits() {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     if (!applyMode()) {
         return;
     }
@@ -201,7 +201,7 @@ void TQuillmere::storeEdits() {
 }
 
 void TQuillmere::writeLibrary() {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     if (!applyMode()) {
         return;
     }

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-namespace workbench {
+namespace platform {
 
 /// Shows the hourglass cursor for the lifetime of the object; nested ones
 /// stack, and the default cursor returns with the last.
@@ -15,4 +15,4 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-} // namespace workbench
+} // namespace platform
