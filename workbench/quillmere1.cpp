@@ -143,6 +143,7 @@ void TQuillmere::connectHandlers() {
     m_ui.PanelMain->installEventFilter(this);
     m_ui.List->installEventFilter(this);
     connectEntryHandlers();
+    connectFindHandlers();
 
     connect(m_ui.List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
@@ -219,12 +220,7 @@ void TQuillmere::RestoreReadingPosition(const StartupSettings& settings) {
         m_ui.ListBox1->setFocus();
     }
     if (p.caret != -1) {
-        QTextCursor cursor(m_ui.RichMain->document());
-        const int end = std::max(0, m_ui.RichMain->document()->characterCount() - 1);
-        const int start = std::clamp(p.caret, 0, end);
-        cursor.setPosition(start);
-        cursor.setPosition(std::clamp(start + p.selectionLength, 0, end), QTextCursor::KeepAnchor);
-        m_ui.RichMain->setTextCursor(cursor);
+        selectInMainText(p.caret, p.selectionLength);
         m_ui.RichMain->setFocus();
     }
 }

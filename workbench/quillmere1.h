@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/settings.h"
+#include "workbench/findstep.h"
 #include "workbench/quillmere1ui.h"
 #include "workbench/startupsettings.h"
 #include "workbench/titlelist.h"
@@ -25,6 +26,9 @@ class Prompts;
 } // namespace platform
 
 namespace workbench {
+
+class FindDialog1;
+class ReplaceDialog1;
 
 /// What the window needs from outside.
 struct Services {
@@ -75,6 +79,45 @@ public:
     bool ListBox1DragOver(const QPoint& at);
     void ListBox1DragDrop(const QPoint& at);
 
+    // Find, replace and bookmarks (quillmere1find.cpp, quillmere1bookmarks.cpp).
+    /// One forward step of the search for `text` in the active editor, from
+    /// the end of its selection: selects the next occurrence, focuses the
+    /// editor and returns true. False at once with an empty text or no active
+    /// editor; false with a beep when nothing more is found.
+    bool FindStep(const QString& text, FindOptions options);
+    /// The find dialog, made on first use and kept with its text and options
+    /// (F3 searches for its text).
+    FindDialog1& findDialog();
+    ReplaceDialog1& replaceDialog();
+    void FindTxt1Execute();
+    void FindNext1Execute();
+    void RespTH1Execute();
+    void FindDialog1Find();
+    void ReplaceDialog1Find();
+    /// 替换 (`all` false) and 替换全部 (`all` true).
+    void ReplaceDialog1Replace(bool all);
+    void SQadd1Execute();
+    void SQdel1Execute();
+    /// Follows the bookmark named `name` (the click on its item).
+    void BookmarkJump(const QString& name);
+
+private:
+    void connectFindHandlers();
+    /// The pane of the active editor, or null.
+    QTextEdit* activeEditorPane() const;
+    void replaceInActiveEditor(bool all);
+    void addBookmark();
+    void jumpToBookmark(const std::string& name);
+    /// Appends the item of bookmark `name`, the `number`th, to the 书签 menu.
+    void addBookmarkItem(const std::string& name, int number);
+    /// Selects `length` characters from `start` in the main text, both kept
+    /// inside the text.
+    void selectInMainText(int start, int length);
+
+    FindDialog1* m_findDialog = nullptr;
+    ReplaceDialog1* m_replaceDialog = nullptr;
+
+public:
     // Handlers, named as the workbench names them.
     void ShiciKuClick(QAbstractButton* button);
     void ListChange();

@@ -5,6 +5,7 @@
 #include "platform/waitcursor.h"
 #include "storage/errors.h"
 #include "workbench/appearance.h"
+#include "workbench/bookmarks.h"
 #include "workbench/controls.h"
 #include "workbench/quillmere1.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 constexpr int kMainLineSpacing = 160; // percent: room between the lines of a poem
 constexpr int kNoteLineSpacing = 145;
-/// More bookmark items than this come from a damaged count, not from a user.
-constexpr int kMaxBookmarkItems = 1000;
 
 QString FromU16(const std::u16string& text) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
@@ -389,12 +388,9 @@ void TQuillmere::SQup1Click() {
     } catch (const storage::Error&) {
         return;
     }
-    const int count = std::min(copy.ReadInteger(kSetSection, "c", 0), kMaxBookmarkItems);
-    for (int i = 1; i <= count; ++i) {
-        QAction* item = m_ui.BookmarkMenu->addAction(
-            QString::fromStdString(copy.ReadString(kSetSection, std::to_string(i))));
-        item->setObjectName(QStringLiteral("Bookmark%1").arg(i));
-        item->setEnabled(false); // following a bookmark comes with the bookmark commands
+    int number = 0;
+    for (const std::string& name : BookmarkNames(copy)) {
+        addBookmarkItem(name, ++number);
     }
 }
 

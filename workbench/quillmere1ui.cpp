@@ -181,12 +181,12 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     EditDelete1 = makeAction(window, "EditDelete1", QStringLiteral("删除"));
     EditSelectAll1 =
         makeAction(window, "EditSelectAll1", QStringLiteral("全选"), QKeySequence::SelectAll);
-    FindTxt1 = laterAction(window, "FindTxt1", QStringLiteral("查找..."),
-                           QKeySequence(Qt::CTRL | Qt::Key_F));
+    FindTxt1 = makeAction(window, "FindTxt1", QStringLiteral("查找..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_F));
     FindNext1 =
-        laterAction(window, "FindNext1", QStringLiteral("查找下一个"), QKeySequence(Qt::Key_F3));
-    RespTH1 = laterAction(window, "RespTH1", QStringLiteral("替换..."),
-                          QKeySequence(Qt::CTRL | Qt::Key_H));
+        makeAction(window, "FindNext1", QStringLiteral("查找下一个"), QKeySequence(Qt::Key_F3));
+    RespTH1 = makeAction(window, "RespTH1", QStringLiteral("替换..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_H));
     EditMenu->addActions({EditUndo1, EditCopy1, EditCut1, EditPaste1, EditDelete1, EditSelectAll1});
     EditMenu->addSeparator();
     EditMenu->addActions({FindTxt1, FindNext1, RespTH1});
@@ -195,10 +195,10 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     BookmarkMenu->setObjectName(QStringLiteral("BookmarkMenu"));
     BookmarkSetup = BookmarkMenu->addMenu(QStringLiteral("书签设置"));
     BookmarkSetup->setObjectName(QStringLiteral("BookmarkSetup"));
-    SQadd1 = laterAction(window, "SQadd1", QStringLiteral("添加书签..."),
-                         QKeySequence(Qt::CTRL | Qt::Key_I));
-    SQdel1 = laterAction(window, "SQdel1", QStringLiteral("删除书签..."),
-                         QKeySequence(Qt::CTRL | Qt::Key_D));
+    SQadd1 = makeAction(window, "SQadd1", QStringLiteral("添加书签..."),
+                        QKeySequence(Qt::CTRL | Qt::Key_I));
+    SQdel1 = makeAction(window, "SQdel1", QStringLiteral("删除书签..."),
+                        QKeySequence(Qt::CTRL | Qt::Key_D));
     SQup1 = makeAction(window, "SQup1", QStringLiteral("刷新书签"));
     BookmarkSetup->addActions({SQadd1, SQdel1, SQup1});
     BookmarkMenu->addSeparator();
