@@ -125,7 +125,7 @@ private slots:
 
         // The next one goes behind it, in the file and in the menu.
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("A&B"));
-        f.action("SQadd1")->trigger();
+        QTest::keyClick(f.mainPane(), Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(f.collection->readSettings().ReadString("SET", "2"), std::string("A&B"));
         QCOMPARE(bookmarkItems(), (QStringList{name, QStringLiteral("A&B")}));
         QCOMPARE(f.control<QMenu>("BookmarkMenu")->actions().last()->text(),
@@ -217,7 +217,8 @@ private slots:
             QVERIFY(dialog->isVisible()); // stays open for more
             QTest::mouseClick(dialog->No, Qt::LeftButton);
         });
-        f.action("SQdel1")->trigger();
+        f.mainPane()->setFocus();
+        QTest::keyClick(f.mainPane(), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(shown,
                  (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
         QCOMPARE(left, (QStringList{QStringLiteral("甲"), QStringLiteral("丙")}));

@@ -129,7 +129,7 @@ private slots:
         QTextCursor cursor = f.mainPane()->textCursor();
         cursor.setPosition(0);
         f.mainPane()->setTextCursor(cursor);
-        key(Qt::Key_F3);
+        QTest::keyClick(f.mainPane(), Qt::Key_F3); // typed in the pane itself
         QCOMPARE(selection(f.mainPane()), qMakePair(0, 1));
         QCOMPARE(f.desktop.beeps, 1);
         QVERIFY(!f.mainPane()->document()->isModified());
@@ -173,6 +173,9 @@ private slots:
     void nextThenReplaceReplacesTheFollowingOne() {
         open();
         clickIntoMainText();
+        QTest::keyClick(f.mainPane(), Qt::Key_H, Qt::ControlModifier); // typed in the pane
+        QVERIFY(replaceDialog() != nullptr && replaceDialog()->isVisible());
+        activateWindow();
         workbench::ReplaceDialog1* dialog = openReplace(QStringLiteral("月"), QStringLiteral("日"));
         QVERIFY(dialog != nullptr);
         QTest::mouseClick(dialog->FindNext, Qt::LeftButton);
