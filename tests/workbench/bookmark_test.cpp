@@ -2,6 +2,7 @@
 // 50-byte cut, names refused as existing in any case, names that cannot be
 // section names), the 书签 menu, the delete dialog TDelShuQian1 and
 // following a bookmark, into the same library without reloading it.
+#include "platform/prompts.h"
 #include "windowfixture.h"
 #include "workbench/delshuqian1.h"
 
@@ -27,6 +28,23 @@ QString Repeat(const QString& piece, int times) {
     }
     return text;
 }
+
+/// Prompts whose input boxes are all cancelled: each answer is the proposed
+/// text. Notices are counted.
+class CancellingPrompts final : public platform::Prompts {
+public:
+    QString inputBox(const QString&, const QString&, const QString& proposed) override {
+        proposals << proposed;
+        return proposals.size() > 5 ? QString() : proposed.trimmed(); // never loops for ever
+    }
+    bool confirm(const QString&, platform::ConfirmButtons) override { return false; }
+    void information(const QString&) override { ++notices; }
+    void error(const QString& text) override { errors << text; }
+
+    QStringList proposals;
+    QStringList errors;
+    int notices = 0;
+};
 
 } // namespace
 
@@ -174,6 +192,43 @@ private slots:
         f.action("SQadd1")->trigger();
         QVERIFY(settingsBytes() == before);
         QCOMPARE(bookmarkItems(), QStringList());
+    }
+
+    void aCancelledPromptTakesTheSelectedText() {
+        open();
+        f.window.reset(); // a window of its own, whose prompts are cancelled
+        CancellingPrompts prompts;
+        workbench::TQuillmere window(workbench::Services{prompts, f.desktop, f.root(), f.root()});
+        window.show();
+        QTextEdit* pane = window.findChild<QTextEdit*>(QStringLiteral("RichMain"));
+        QAction* add = window.findChild<QAction*>(QStringLiteral("SQadd1"));
+        auto select = [pane](int start, int end) {
+            QTextCursor cursor = pane->textCursor();
+            cursor.setPosition(start);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            pane->setTextCursor(cursor);
+        };
+        // Nothing selected: nothing added.
+        select(0, 0);
+        add->trigger();
+        QCOMPARE(prompts.proposals, QStringList{QString()});
+        QCOMPARE(f.collection->readSettings().ReadString("SET", "c"), std::string());
+        // Selected text: the bookmark takes its name.
+        const QString text = pane->toPlainText(); // 白日依山尽，黄河入海流。\n欲穷…
+        select(2, 5);
+        add->trigger();
+        QCOMPARE(f.collection->readSettings().ReadString("SET", "1"), text.mid(2, 3).toStdString());
+        // A selection over a line break cannot be a name as it is: after the
+        // notice the prompt proposes it with a blank for the break.
+        prompts.proposals.clear();
+        select(10, 14);
+        add->trigger();
+        QCOMPARE(prompts.notices, 1);
+        QCOMPARE(prompts.proposals.size(), 2);
+        const QString joined = text.mid(10, 4).replace(u'\n', u' ');
+        QCOMPARE(prompts.proposals.last(), joined);
+        QCOMPARE(f.collection->readSettings().ReadString("SET", "2"), joined.toStdString());
+        QCOMPARE(prompts.errors, QStringList());
     }
 
     void anEmptyNameAndTheSearchViewAddNothing() {
