@@ -102,7 +102,7 @@ public:
     void BookmarkJump(const QString& name);
 
 private:
-    void connectFindHandlers();
+    void connectFindAndBookmarkHandlers();
     /// The pane of the active editor, or null.
     QTextEdit* activeEditorPane() const;
     void replaceInActiveEditor(bool all);

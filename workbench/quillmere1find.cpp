@@ -67,7 +67,7 @@ private:
 
 } // namespace
 
-void TQuillmere::connectFindHandlers() {
+void TQuillmere::connectFindAndBookmarkHandlers() {
     connect(m_ui.FindTxt1, &QAction::triggered, this, [this] { FindTxt1Execute(); });
     connect(m_ui.FindNext1, &QAction::triggered, this, [this] { FindNext1Execute(); });
     connect(m_ui.RespTH1, &QAction::triggered, this, [this] { RespTH1Execute(); });
