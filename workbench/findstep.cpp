@@ -152,9 +152,12 @@ std::u16string ReplacedText(std::u16string_view text, std::size_t start, std::u1
             continue;
         }
         // A line break followed by two blanks starts a paragraph, one
-        // followed by another break ends one: both stay.
+        // followed by another break ends one: both stay. The second break of
+        // such a pair stays too, or every empty line would be lost.
         const std::u16string_view next = text.substr(pos, 2);
-        const bool keep = next == u"  " || (!next.empty() && next.front() == kPaneLineBreak);
+        const bool afterBreak = at > 0 && out[at - 1] == kPaneLineBreak;
+        const bool keep =
+            afterBreak || next == u"  " || (!next.empty() && next.front() == kPaneLineBreak);
         if (keep) {
             out.push_back(kPaneLineBreak);
         } else {

@@ -204,13 +204,13 @@ private slots:
         QCOMPARE(dialog->findText(), QStringLiteral("\r\n"));
         QTest::mouseClick(dialog->ReplaceAll, Qt::LeftButton);
         QCOMPARE(f.mainPane()->toPlainText(),
-                 QStringLiteral("床前明月光，疑是地上霜。\n  举头望明月，\n低头思故乡。"));
+                 QStringLiteral("床前明月光，疑是地上霜。\n  举头望明月，\n\n低头思故乡。"));
         QCOMPARE(selection(f.mainPane()), qMakePair(0, 0));
         activateWindow();
         key(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(storedMainText(1),
                  (storage::Lines{Stored("床前明月光，疑是地上霜。"), Stored("  举头望明月，"),
-                                 Stored("低头思故乡。")}));
+                                 Stored(""), Stored("低头思故乡。")}));
     }
 
     void replaceAllWithTheTermInTheReplacementEnds() {

@@ -147,7 +147,8 @@ TEST(ReplaceAllIn, LineBreakRuleJoinsBrokenLines) {
         {"one break between two lines", Pane(u"甲\n乙"), Pane(u"甲乙"), 1, false},
         {"paragraph start kept", Pane(u"甲\n  乙"), Pane(u"甲\n  乙"), 0, true},
         {"one blank is no paragraph start", Pane(u"甲\n 乙"), Pane(u"甲 乙"), 1, true},
-        {"break before a break kept", Pane(u"甲\n\n乙"), Pane(u"甲\n乙"), 1, false},
+        {"empty line kept", Pane(u"甲\n\n乙"), Pane(u"甲\n\n乙"), 0, true},
+        {"two empty lines kept", Pane(u"甲\n\n\n乙\n丙"), Pane(u"甲\n\n\n乙丙"), 1, false},
         // A break that leaves two characters behind it does not end the loop.
         {"room behind the last join", Pane(u"甲\n乙丙"), Pane(u"甲乙丙"), 1, true},
         {"a poem as the pane shows it", Pane(u"白日依山尽，\n黄河入海流。\n  欲穷千里目，\n"),
