@@ -143,6 +143,7 @@ void TQuillmere::connectHandlers() {
     m_ui.PanelMain->installEventFilter(this);
     m_ui.List->installEventFilter(this);
     connectEntryHandlers();
+    connectLibraryHandlers();
 
     connect(m_ui.List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
