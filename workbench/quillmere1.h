@@ -115,7 +115,9 @@ public:
 
 private:
     void connectLibraryHandlers();
-    /// The names of the library selector, in its order.
+    /// The items of the library selector, in its order.
+    QStringList selectorItems() const;
+    /// The same as the catalog stores them (UTF-8).
     std::vector<std::string> selectorNames() const;
     /// The library selector := `names` with row `current` selected, without
     /// loading anything; the page arrows follow.
@@ -125,8 +127,6 @@ private:
     /// The open and save dialogs: the services' or, without, those on screen.
     platform::FileDialogs& fileDialogs();
     std::unique_ptr<platform::FileDialogs> m_screenDialogs;
-
-public:
 
 signals:
     /// Every text shown in the status bar's message panel, progress included.

@@ -31,10 +31,10 @@ QString Bracketed(const QString& name) {
 
 /// Whether `name` is listed in the selector or the catalog (the two agree
 /// but for a catalog write that failed).
-bool NameTaken(const QComboBox* selector, const std::filesystem::path& categoryFolder,
-               const std::string& name) {
-    for (int row = 0; row < selector->count(); ++row) {
-        if (SameLibraryName(selector->itemText(row).toStdString(), name)) {
+bool NameTaken(const std::vector<std::string>& selector,
+               const std::filesystem::path& categoryFolder, const std::string& name) {
+    for (const std::string& listed : selector) {
+        if (SameLibraryName(listed, name)) {
             return true;
         }
     }
@@ -62,11 +62,18 @@ void TQuillmere::connectLibraryHandlers() {
     connect(m_ui.SaveAsTxt1, &QAction::triggered, this, [this] { SaveAsTxt1Click(); });
 }
 
+QStringList TQuillmere::selectorItems() const {
+    QStringList items;
+    for (int row = 0; row < m_ui.List->count(); ++row) {
+        items << m_ui.List->itemText(row);
+    }
+    return items;
+}
+
 std::vector<std::string> TQuillmere::selectorNames() const {
     std::vector<std::string> names;
-    names.reserve(std::size_t(m_ui.List->count()));
-    for (int row = 0; row < m_ui.List->count(); ++row) {
-        names.push_back(m_ui.List->itemText(row).toStdString());
+    for (const QString& item : selectorItems()) {
+        names.push_back(item.toStdString());
     }
     return names;
 }
@@ -102,7 +109,7 @@ void TQuillmere::NewKuExecute() {
     }
     guarded([&] {
         const std::string utf8 = name.toStdString();
-        if (NameTaken(m_ui.List, m_model.categoryFolder(), utf8)) {
+        if (NameTaken(selectorNames(), m_model.categoryFolder(), utf8)) {
             m_services.prompts.information(QStringLiteral("库 ") + Bracketed(name) +
                                            QStringLiteral(" 已经存在!"));
             return;
@@ -126,10 +133,7 @@ void TQuillmere::NewKuExecute() {
                                            QStringLiteral(" 已经存在!"));
             return;
         }
-        QStringList names;
-        for (int row = 0; row < m_ui.List->count(); ++row) {
-            names << m_ui.List->itemText(row);
-        }
+        QStringList names = selectorItems();
         names << name;
         setSelectorNames(names, int(names.size()) - 1);
         rewriteCatalog();
@@ -150,7 +154,7 @@ void TQuillmere::RnameKuClick() {
     }
     guarded([&] {
         const std::string utf8 = newName.toStdString();
-        if (NameTaken(m_ui.List, m_model.categoryFolder(), utf8)) {
+        if (NameTaken(selectorNames(), m_model.categoryFolder(), utf8)) {
             m_services.prompts.information(QStringLiteral("库 ") + Bracketed(newName) +
                                            QStringLiteral(" 已经存在!"));
             return;
@@ -214,12 +218,8 @@ void TQuillmere::DelKuClick() {
         syncSaveAction();
         updatePaneWritability();
 
-        QStringList names;
-        for (int row = 0; row < m_ui.List->count(); ++row) {
-            if (row != index) {
-                names << m_ui.List->itemText(row);
-            }
-        }
+        QStringList names = selectorItems();
+        names.removeAt(index);
         setSelectorNames(names, 0);
         m_shownLibrary.clear();
         rewriteCatalog();
@@ -232,13 +232,9 @@ void TQuillmere::PaiXuClick() {
         m_ui.List->currentIndex() < 0) {
         return;
     }
-    QStringList names;
-    for (int row = 0; row < m_ui.List->count(); ++row) {
-        names << m_ui.List->itemText(row);
-    }
     QStringList sorted;
     {
-        TSDPaiXu dialog(names, this);
+        TSDPaiXu dialog(selectorItems(), this);
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }

@@ -71,11 +71,10 @@ void TQuillmere::DaoRu1Click() {
             // A name listed without its file now has one: it is selected, not
             // listed a second time.
             const QString name = QString::fromStdString(result.name);
-            QStringList names;
+            QStringList names = selectorItems();
             int row = -1;
-            for (int i = 0; i < m_ui.List->count(); ++i) {
-                names << m_ui.List->itemText(i);
-                if (row < 0 && SameLibraryName(names.back().toStdString(), result.name)) {
+            for (int i = 0; i < names.size() && row < 0; ++i) {
+                if (SameLibraryName(names[i].toStdString(), result.name)) {
                     row = i;
                 }
             }
