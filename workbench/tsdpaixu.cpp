@@ -17,6 +17,7 @@ constexpr int kButtonHeight = 25;
 constexpr int kButtonTop = 388;
 /// How far the pointer moves with the button held before a drag begins.
 constexpr int kDragThreshold = 10;
+constexpr int kDropMarkHeight = 2;
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int left) {
     auto* button = new QPushButton(text, parent);
@@ -51,6 +52,12 @@ TSDPaiXu::TSDPaiXu(const QStringList& names, QWidget* parent)
     ListBox1->addItems(names);
     ListBox1->viewport()->installEventFilter(this);
     ListBox1->installEventFilter(this);
+    m_dropMark = new QWidget(ListBox1->viewport());
+    m_dropMark->setObjectName(QStringLiteral("DropMark"));
+    m_dropMark->setAutoFillBackground(true);
+    m_dropMark->setBackgroundRole(QPalette::Highlight);
+    m_dropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropMark->hide();
 
     const int gap = (kClientWidth - 2 * kButtonWidth) / 3;
     OK = makeButton(this, "OK", QStringLiteral("确认"), gap);
@@ -68,19 +75,37 @@ QStringList TSDPaiXu::lines() const {
     return names;
 }
 
-void TSDPaiXu::ListBox1DragDrop(const QPoint& at) {
+int TSDPaiXu::dropRow(const QPoint& at) const {
     const int count = ListBox1->count();
     const QModelIndex under = ListBox1->indexAt(at);
     // Below the last line the target is the line count.
     const int target = under.isValid() ? under.row() : count;
-    const int selected = ListBox1->currentRow();
-    const int row = SortDropRow(target, selected, count);
+    return SortDropRow(target, ListBox1->currentRow(), count);
+}
+
+void TSDPaiXu::ListBox1DragDrop(const QPoint& at) {
+    const int row = dropRow(at);
     if (row < 0) {
         return;
     }
-    QListWidgetItem* line = ListBox1->takeItem(selected);
+    QListWidgetItem* line = ListBox1->takeItem(ListBox1->currentRow());
     ListBox1->insertItem(row, line);
     ListBox1->setCurrentRow(row);
+}
+
+void TSDPaiXu::showDropMark(const QPoint& at) {
+    const int row = ListBox1->viewport()->rect().contains(at) ? dropRow(at) : -1;
+    if (row < 0) {
+        m_dropMark->hide();
+        return;
+    }
+    // A line moved down goes after the line now at `row`, one moved up
+    // before it.
+    const QRect line = ListBox1->visualItemRect(ListBox1->item(row));
+    const int y = row > ListBox1->currentRow() ? line.bottom() : line.top();
+    m_dropMark->setGeometry(0, y, ListBox1->viewport()->width(), kDropMarkHeight);
+    m_dropMark->show();
+    m_dropMark->raise();
 }
 
 bool TSDPaiXu::eventFilter(QObject* watched, QEvent* event) {
@@ -114,6 +139,9 @@ bool TSDPaiXu::listEvent(QEvent* event) {
             m_drag.active = true;
             ListBox1->viewport()->setCursor(Qt::DragMoveCursor);
         }
+        if (m_drag.active) {
+            showDropMark(mouse->position().toPoint());
+        }
         // While the button is held the selection stays on the dragged line.
         return true;
     }
@@ -144,6 +172,7 @@ bool TSDPaiXu::listEvent(QEvent* event) {
 
 void TSDPaiXu::endDrag() {
     m_drag = {};
+    m_dropMark->hide();
     ListBox1->viewport()->unsetCursor();
 }
 

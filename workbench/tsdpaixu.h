@@ -40,6 +40,11 @@ protected:
 private:
     /// Mouse and key events of the list that drive a drag; true when consumed.
     bool listEvent(QEvent* event);
+    /// The row the selected line goes to when dropped at `at`, or -1.
+    int dropRow(const QPoint& at) const;
+    /// Marks where the dragged line would go: a bar at the edge of the line
+    /// it would pass, hidden when nothing would move.
+    void showDropMark(const QPoint& at);
     void endDrag();
 
     /// A drag of the selected line: pending from the press of the left
@@ -49,6 +54,7 @@ private:
         bool active = false;
         QPoint start;
     } m_drag;
+    QWidget* m_dropMark = nullptr;
 };
 
 } // namespace workbench

@@ -420,7 +420,14 @@ private slots:
             const QPoint start = LineCentre(list, from);
             const QPoint end = to < 0 ? QPoint(start.x(), list->viewport()->height() - 5)
                                       : LineCentre(list, to) + QPoint(0, from == to ? 12 : 0);
-            Drag(list, start, end);
+            // While dragging a bar marks where the line goes (nothing onto itself).
+            QWidget* viewport = list->viewport();
+            QWidget* mark = dialog->findChild<QWidget*>(QStringLiteral("DropMark"));
+            Mouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+            Mouse(viewport, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+            QCOMPARE(mark->isVisibleTo(dialog), from != to);
+            Mouse(viewport, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+            QVERIFY(!mark->isVisibleTo(dialog));
             dialog->OK->click();
         });
         f.action("N53")->trigger();
