@@ -50,6 +50,10 @@ public:
                          const QString&) override {
         fail(title);
     }
+    QStringList openFileNames(const QString& title, const QString&, const QString&,
+                              const QString&) override {
+        fail(title);
+    }
 
 private:
     [[noreturn]] static void fail(const QString& text) {

@@ -34,4 +34,26 @@ QString QtFileDialogs::saveFileName(const QString& title, const QString& folder,
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
+QStringList QtFileDialogs::openFileNames(const QString& title, const QString& folder,
+                                         const QString& fileName, const QString& filter) {
+    QFileDialog dialog(m_parent ? m_parent.data() : QApplication::activeWindow(), title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QtFilter(filter));
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
+    if (!fileName.isEmpty()) {
+        dialog.selectFile(fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    QStringList paths;
+    for (const QString& path : dialog.selectedFiles()) {
+        paths << QDir::toNativeSeparators(path);
+    }
+    return paths;
+}
+
 } // namespace platform

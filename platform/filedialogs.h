@@ -1,9 +1,11 @@
-// File dialogs of the workbench: choosing a file to write. Windows receive the
-// FileDialogs interface in their constructor; tests hand in a scripted one.
+// File dialogs of the workbench: choosing files to read or a file to write.
+// Windows receive the FileDialogs interface in their constructor; tests hand
+// in a scripted one.
 #pragma once
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace platform {
@@ -20,6 +22,12 @@ public:
     /// user cancels.
     virtual QString saveFileName(const QString& title, const QString& folder,
                                  const QString& fileName, const QString& filter) = 0;
+    /// An open dialog in which several files may be chosen and only existing
+    /// files are accepted; title, start folder, file name and filter as for
+    /// saveFileName. Returns the chosen paths in the dialog's order, or an
+    /// empty list when the user cancels.
+    virtual QStringList openFileNames(const QString& title, const QString& folder,
+                                      const QString& fileName, const QString& filter) = 0;
 };
 
 /// `filter` ("description|pattern|…") in the form Qt's file dialogs take
@@ -33,6 +41,8 @@ public:
 
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
                          const QString& filter) override;
+    QStringList openFileNames(const QString& title, const QString& folder,
+                              const QString& fileName, const QString& filter) override;
 
 private:
     QPointer<QWidget> m_parent;

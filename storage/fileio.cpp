@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,22 +92,19 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     return data;
 }
 
-void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    // A new file gets the usual permissions (0666 less the umask, applied by
-    // open); a replaced file keeps its own.
-    bool keepMode = false;
-    mode_t mode = 0;
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            ThrowIoError("无法写入文件", path, EISDIR);
-        }
-        keepMode = true;
-        mode = existing.st_mode & 07777;
-    }
+namespace {
 
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+/// Writes `data` to a new temporary file beside `path`, flushed to disk and
+/// closed, with the permission bits `mode` when given. Returns its path;
+/// IoError naming `path` (the temporary file is removed then).
+std::filesystem::path writeTemporary(const std::filesystem::path& path,
+                                     std::span<const std::uint8_t> data,
+                                     std::optional<mode_t> mode) {
+    const std::filesystem::path folder = folderOf(path);
     std::filesystem::path temporary;
     int raw = -1;
     for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
@@ -121,24 +120,99 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
     FileDescriptor fd(raw);
     try {
         WriteAll(fd.get(), data, path);
-        if ((keepMode && ::fchmod(fd.get(), mode) != 0) || ::fsync(fd.get()) != 0) {
+        if ((mode && ::fchmod(fd.get(), *mode) != 0) || ::fsync(fd.get()) != 0) {
             ThrowIoError("无法写入文件", path, errno);
         }
         if (!fd.close()) {
-            ThrowIoError("无法写入文件", path, errno);
-        }
-        if (::rename(temporary.c_str(), path.c_str()) != 0) {
             ThrowIoError("无法写入文件", path, errno);
         }
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
-    // Make the rename itself durable; a failure here no longer risks the data.
+    return temporary;
+}
+
+/// Makes a rename or link in `folder` durable; a failure here no longer
+/// risks the data.
+void syncFolder(const std::filesystem::path& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         ::fsync(dir.get());
     }
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+    // A new file gets the usual permissions (0666 less the umask, applied by
+    // open); a replaced file keeps its own.
+    std::optional<mode_t> mode;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            ThrowIoError("无法写入文件", path, EISDIR);
+        }
+        mode = existing.st_mode & 07777;
+    }
+    const std::filesystem::path temporary = writeTemporary(path, data, mode);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        ThrowIoError("无法写入文件", path, error);
+    }
+    syncFolder(folderOf(path));
+}
+
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        return false;
+    }
+    const std::filesystem::path temporary = writeTemporary(path, data, std::nullopt);
+    // link() fails when the name exists: a file that appeared meanwhile is
+    // never replaced.
+    const int linked = ::link(temporary.c_str(), path.c_str());
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0) {
+        if (error == EEXIST) {
+            return false;
+        }
+        ThrowIoError("无法创建文件", path, error);
+    }
+    syncFolder(folderOf(path));
+    return true;
+}
+
+void MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        syncFolder(folderOf(to));
+        return;
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without the no-replace rename: link under the new
+        // name (which fails when it exists), then drop the old one.
+        struct stat source {};
+        if (::lstat(from.c_str(), &source) != 0) {
+            ThrowIoError("无法移动文件", from, errno);
+        }
+        if (S_ISDIR(source.st_mode)) {
+            ThrowIoError("无法移动文件", from, EISDIR);
+        }
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            ThrowIoError("无法移动文件", from, errno);
+        }
+        if (::unlink(from.c_str()) != 0) {
+            error = errno;
+            ::unlink(to.c_str());
+            ThrowIoError("无法移动文件", from, error);
+        }
+        syncFolder(folderOf(to));
+        return;
+    }
+    ThrowIoError("无法移动文件", from, error);
 }
 
 } // namespace storage

@@ -45,4 +45,16 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 /// permission bits are kept. Throws IoError naming the file.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 
+/// Writes `data` as a new file at `path`, never replacing anything: the data
+/// goes to a temporary file in the same folder, is flushed and then linked in
+/// under `path` in one step, so the file appears complete or not at all.
+/// Returns false, writing nothing, when `path` exists (also when it appears
+/// while writing). Throws IoError naming the file for any other failure.
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+
+/// Gives the file `from` the name `to` in one step, never replacing a file or
+/// folder at `to`. Throws IoError naming `from`, with the system's reason (for
+/// instance that `to` exists or `from` is missing).
+void MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace storage

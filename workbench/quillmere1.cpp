@@ -144,6 +144,7 @@ void TQuillmere::connectHandlers() {
     m_ui.List->installEventFilter(this);
     connectEntryHandlers();
     connectFindAndBookmarkHandlers();
+    connectLibraryHandlers();
 
     connect(m_ui.List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });

@@ -4,6 +4,7 @@
 // and leave the state and the library to WorkbenchModel.
 #pragma once
 
+#include "platform/filedialogs.h"
 #include "platform/settings.h"
 #include "workbench/findstep.h"
 #include "workbench/quillmere1ui.h"
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -38,6 +41,8 @@ struct Services {
     std::filesystem::path collectionRoot;
     /// The folder of the program (companion program, Readme.txt).
     std::filesystem::path programFolder;
+    /// The open and save dialogs; null: the dialogs on screen.
+    platform::FileDialogs* fileDialogs = nullptr;
 };
 
 /// The window's own caption, also the application title until the settings
@@ -138,6 +143,33 @@ public:
     void HelpFExecute();
     /// 导出库为电子书...: the export dialog (quillmere1ebook.cpp).
     void DaoChuExe1Execute();
+
+    // Library management, import and export (quillmere1library.cpp,
+    // quillmere1transfer.cpp). Each command keeps the library files of the
+    // category, its catalog and the library selector in step.
+    void NewKuExecute();
+    void RnameKuClick();
+    void DelKuClick();
+    void PaiXuClick();
+    void DaoRu1Click();
+    void DaoChu1Click();
+    void DaoRuTxt1Click();
+    void SaveAsTxt1Click();
+
+private:
+    void connectLibraryHandlers();
+    /// The items of the library selector, in its order.
+    QStringList selectorItems() const;
+    /// The same as the catalog stores them (UTF-8).
+    std::vector<std::string> selectorNames() const;
+    /// The library selector := `names` with row `current` selected, without
+    /// loading anything; the page arrows follow.
+    void setSelectorNames(const QStringList& names, int current);
+    /// The catalog of the category shown := the selector's names.
+    void rewriteCatalog();
+    /// The open and save dialogs: the services' or, without, those on screen.
+    platform::FileDialogs& fileDialogs();
+    std::unique_ptr<platform::FileDialogs> m_screenDialogs;
 
 signals:
     /// Every text shown in the status bar's message panel, progress included.

@@ -23,10 +23,9 @@ void TQuillmere::DaoChuExe1Execute() {
     // The book takes what the panes show: typed text is stored first.
     StoreEdits();
 
-    platform::QtFileDialogs fileDialogs(this);
     const std::filesystem::path& root = m_services.collectionRoot;
     const std::filesystem::path& program = m_services.programFolder;
-    ebook::TDianZiShu1 dialog({m_services.prompts, fileDialogs, m_services.desktop.desktopFolder(),
+    ebook::TDianZiShu1 dialog({m_services.prompts, fileDialogs(), m_services.desktop.desktopFolder(),
                                ebook::TemplatesFolderFor(root, program),
                                platform::ShippedFileFor(ebook::kReaderStub, root, program)},
                               {m_model.StringList(),

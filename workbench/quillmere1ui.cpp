@@ -133,10 +133,10 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
 
     FileMenu = MainMenu1->addMenu(QStringLiteral("文件[&F]"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    SaveAsTxt1 = laterAction(window, "SaveAsTxt1", QStringLiteral("另存为文本文件..."));
-    DaoRuTxt1 = laterAction(window, "DaoRuTxt1", QStringLiteral("导入多个文本文件..."));
-    DaoRu1 = laterAction(window, "DaoRu1", QStringLiteral("导入多个诗词库..."));
-    DaoChu1 = laterAction(window, "DaoChu1", QStringLiteral("导出当前诗词库..."));
+    SaveAsTxt1 = makeAction(window, "SaveAsTxt1", QStringLiteral("另存为文本文件..."));
+    DaoRuTxt1 = makeAction(window, "DaoRuTxt1", QStringLiteral("导入多个文本文件..."));
+    DaoRu1 = makeAction(window, "DaoRu1", QStringLiteral("导入多个诗词库..."));
+    DaoChu1 = makeAction(window, "DaoChu1", QStringLiteral("导出当前诗词库..."));
     DaoChuExe1 = makeAction(window, "DaoChuExe1", QStringLiteral("导出库为电子书..."));
     FileMenu->addActions({SaveAsTxt1, DaoRuTxt1, DaoRu1, DaoChu1});
     FileMenu->addSeparator();
@@ -161,10 +161,10 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     ZhiDu0->setChecked(true);
     OperateMenu->addSeparator();
     N49 = makeAction(window, "N49", QStringLiteral("新建项目..."));
-    N50 = laterAction(window, "N50", QStringLiteral("新建库..."));
-    N51 = laterAction(window, "N51", QStringLiteral("重命名库..."));
-    N52 = laterAction(window, "N52", QStringLiteral("删除库"));
-    N53 = laterAction(window, "N53", QStringLiteral("库排序..."));
+    N50 = makeAction(window, "N50", QStringLiteral("新建库..."));
+    N51 = makeAction(window, "N51", QStringLiteral("重命名库..."));
+    N52 = makeAction(window, "N52", QStringLiteral("删除库"));
+    N53 = makeAction(window, "N53", QStringLiteral("库排序..."));
     N54 = new QAction(window);
     N54->setObjectName(QStringLiteral("N54"));
     N54->setSeparator(true);
@@ -259,10 +259,10 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
 
     PopupList = new QMenu(window);
     PopupList->setObjectName(QStringLiteral("PopupList"));
-    N18 = laterAction(window, "N18", QStringLiteral("新建库..."));
-    RnameKu = laterAction(window, "RnameKu", QStringLiteral("重命名库..."));
-    DelKu = laterAction(window, "DelKu", QStringLiteral("删除库..."));
-    PaiXu = laterAction(window, "PaiXu", QStringLiteral("手工排序..."));
+    N18 = makeAction(window, "N18", QStringLiteral("新建库..."));
+    RnameKu = makeAction(window, "RnameKu", QStringLiteral("重命名库..."));
+    DelKu = makeAction(window, "DelKu", QStringLiteral("删除库..."));
+    PaiXu = makeAction(window, "PaiXu", QStringLiteral("手工排序..."));
     N44 = makeAction(window, "N44", QStringLiteral("导出库为电子书..."));
     PopupList->addActions({N18, RnameKu, DelKu, PaiXu, N44});
 

@@ -128,6 +128,21 @@ public:
     /// The library chosen has no file: the container no longer counts as a
     /// library of the category shown (nothing is stored into it or written).
     void ReleaseLibrary() { m_libraryLoaded = false; }
+    /// The file of the library in memory was deleted: the library is
+    /// released and its changes are dropped (the library-modified flag is
+    /// cleared and Save disabled), so nothing can write it back.
+    void DropLibrary() {
+        m_libraryLoaded = false;
+        m_libraryModified = false;
+        m_saveEnabled = false;
+    }
+    /// The library file `from` now has the name `to`: the library path
+    /// follows when it named that file.
+    void LibraryFileMoved(const std::filesystem::path& from, const std::filesystem::path& to) {
+        if (m_libraryPath == from) {
+            m_libraryPath = to;
+        }
+    }
 
     /// True when the pane texts of `entry` (-1 for the preface) can be stored
     /// into the library: a library of the current category is loaded, it has

@@ -21,6 +21,8 @@ public:
 
     /// The next save dialog answers `path` (empty: the user cancels).
     void answer(QString path) { m_answers.push_back(std::move(path)); }
+    /// The next open dialog answers `paths` (empty: the user cancels).
+    void answerOpen(QStringList paths) { m_openAnswers.push_back(std::move(paths)); }
 
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
                          const QString& filter) override {
@@ -34,13 +36,36 @@ public:
         return path;
     }
 
+    QStringList openFileNames(const QString& title, const QString& folder, const QString& fileName,
+                              const QString& filter) override {
+        calls.append({title, folder, fileName, filter});
+        if (m_openAnswers.empty()) {
+            problems << QStringLiteral("unexpected open dialog: ") + title;
+            return {};
+        }
+        QStringList paths = m_openAnswers.front();
+        m_openAnswers.pop_front();
+        return paths;
+    }
+
     /// Unexpected dialogs and answers never asked for.
     QStringList allProblems() const {
         QStringList all = problems;
         for (std::size_t i = 0; i < m_answers.size(); ++i) {
             all << QStringLiteral("an expected save dialog did not come");
         }
+        for (std::size_t i = 0; i < m_openAnswers.size(); ++i) {
+            all << QStringLiteral("an expected open dialog did not come");
+        }
         return all;
+    }
+
+    /// Forgets the script and what was asked.
+    void reset() {
+        calls.clear();
+        problems.clear();
+        m_answers.clear();
+        m_openAnswers.clear();
     }
 
     QList<Call> calls;
@@ -48,6 +73,7 @@ public:
 
 private:
     std::deque<QString> m_answers;
+    std::deque<QStringList> m_openAnswers;
 };
 
 } // namespace testservices

@@ -88,7 +88,7 @@ public:
         QStringList arguments;
     };
 
-    QString desktopFolder() const override { return {}; }
+    QString desktopFolder() const override { return folder; }
     bool openFile(const QString& path) override {
         opened << path;
         return true;
@@ -99,6 +99,8 @@ public:
     }
     void beep() override { ++beeps; }
 
+    /// The desktop folder it gives.
+    QString folder;
     QStringList opened;
     QList<Start> started;
     int beeps = 0;

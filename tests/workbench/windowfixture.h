@@ -3,6 +3,7 @@
 // controls found by name, typing, mouse events and checks of library files.
 #pragma once
 
+#include "../ebook/scriptedfiledialogs.h"
 #include "collectionbuilder.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
@@ -89,6 +90,7 @@ public:
     std::unique_ptr<collectionbuilder::Collection> collection;
     testservices::ScriptedPrompts prompts;
     testservices::RecordingDesktop desktop;
+    testservices::ScriptedFileDialogs fileDialogs;
     std::unique_ptr<workbench::TQuillmere> window;
 
     std::filesystem::path root() const { return home->path().toStdString(); }
@@ -100,17 +102,19 @@ public:
         collection = std::make_unique<collectionbuilder::Collection>(root());
         prompts.reset();
         desktop = {};
+        fileDialogs.reset();
     }
 
-    /// Unexpected prompts and prompts that never came; check in cleanup().
+    /// Unexpected prompts and dialogs and those that never came; check in
+    /// cleanup().
     QStringList finish() {
         window.reset();
-        return prompts.problems();
+        return prompts.problems() + fileDialogs.allProblems();
     }
 
     workbench::TQuillmere& open() {
         window = std::make_unique<workbench::TQuillmere>(
-            workbench::Services{prompts, desktop, root(), root()});
+            workbench::Services{prompts, desktop, root(), root(), &fileDialogs});
         window->show();
         return *window;
     }
