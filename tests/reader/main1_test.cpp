@@ -103,7 +103,7 @@ private slots:
             window.show();
             QCOMPARE(window.findChild<QLabel*>(QStringLiteral("PageText"))->text(),
                      QString::fromUtf8(reader::kNoBookText));
-            QVERIFY(window.findChild<QListWidget*>(QStringLiteral("ListBox1"))->isHidden());
+            QVERIFY(!window.findChild<QListWidget*>(QStringLiteral("ListBox1"))->isVisible());
         }
     }
 };
