@@ -11,11 +11,9 @@
 #include "reader/pictures.h"
 #include "reader/readerbook.h"
 #include "reader/showmesg.h"
-#include "storage/errors.h"
 #include "storage/textcodec.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>

@@ -10,7 +10,6 @@
 
 #include <QImage>
 #include <QMainWindow>
-#include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QStyle>
