@@ -180,6 +180,24 @@ private slots:
         QCOMPARE(window->backgroundPicture().size(), QSize(24, 24));
     }
 
+    void clickingTheSplashClosesItEarly() {
+        auto window = std::make_unique<reader::TLumarchBookSE>(writeBook(quiet()));
+        QWidget* splash = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("PiCSee1") && top->isVisible()) {
+                splash = top;
+            }
+        }
+        QVERIFY(splash != nullptr);
+        QPointer<QWidget> alive(splash);
+        auto* logo = control<QWidget>(splash, "Image1");
+        QTest::mouseClick(logo, Qt::LeftButton, {}, logo->rect().center());
+        QVERIFY(!splash->isVisible());
+        window->show(); // start-up goes on and frees it
+        QVERIFY(alive.isNull());
+        QCOMPARE(control<QListWidget>(window.get(), "ListBox1")->count(), 3);
+    }
+
     void pagesShowTheBackgroundMarginsAndMarkup() {
         BookParts parts = quiet();
         parts.entries[0].main = {"床前<b>明月</b>光", "1 &amp; 2", "月<x 光"};
