@@ -1,0 +1,145 @@
+// Speed of the reader on a large e-book: starting the reader until its
+// window is shown with the chapter list filled and the first chapter on its
+// pages (goal < 1 s), and selecting another chapter until both pages are
+// written and painted (goal < 30 ms). Real widgets, offscreen.
+//
+// The e-book is written by the export routine (ebook::ExportEbook) from the
+// built reader stub and the template 青花, without a start message (the
+// notice would wait for a click). Its library is 21,000 entries made of the
+// poems of tests/data, or the library file QUILLMERE_BENCH_LIBRARY names
+// (for instance 全宋词.qmc of the imported collection). Start-up is measured
+// inside the process, from the creation of the main window (FormCreate) to
+// the end of its first paint; loading the program and Qt is not included.
+// Meaningful figures need an optimised build:
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-bench --target reader_bench && build-bench/reader/reader_bench
+#include "ebook/ebookexport.h"
+#include "reader/main1.h"
+#include "storage/fileio.h"
+#include "storage/librarylayout.h"
+#include "tests/workbench/collectionbuilder.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// `count` entries cut from the poems of tests/data, with a note of three
+/// lines (author, dynasty, tags) as the imported libraries have.
+std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
+    const std::vector<std::uint8_t> bytes =
+        storage::ReadFileBytes(fs::path(QM_BENCH_DATA) / "tangshi300.txt");
+    const QStringList blocks =
+        QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+            .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    std::vector<collectionbuilder::Entry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        QStringList lines = blocks[qsizetype(i % std::size_t(blocks.size()))].split(u'\n');
+        const QString title = lines.takeFirst() + QString::number(i / std::size_t(blocks.size()));
+        const QString author = lines.isEmpty() ? QString() : lines.takeFirst();
+        entries.push_back({title.toStdString(), lines.join(u'\n').toStdString(),
+                           ("作者：" + author + "\n朝代：唐\n标签：唐诗三百首").toStdString()});
+    }
+    return entries;
+}
+
+/// The e-book of the benchmark's library, written once.
+const fs::path& LargeEbook() {
+    static QTemporaryDir folder;
+    static const fs::path path = [] {
+        storage::TLMDStringList library;
+        if (const char* real = std::getenv("QUILLMERE_BENCH_LIBRARY"); real && *real) {
+            library.LoadFromFile(real);
+            storage::UpgradeLayout(library);
+        } else {
+            library = collectionbuilder::MakeLibrary(PoemEntries(21000), "唐诗三百首");
+        }
+        ebook::ExportRequest request;
+        request.output = fs::path(folder.path().toStdString()) / "book.exe";
+        request.readerStub = QM_BENCH_STUB;
+        request.framePicture = fs::path(QM_BENCH_TEMPLATES) / "青花" / "1.jpg";
+        request.backgroundPicture = fs::path(QM_BENCH_TEMPLATES) / "青花" / "2.jpg";
+        request.book.title = "大库";
+        request.book.libraryName = "大库";
+        request.book.library = &library;
+        request.book.entryCount = storage::EntryCount(library);
+        storage::TLMDStringList scratch;
+        const ebook::ExportResult result = ebook::ExportEbook(request, scratch);
+        if (result.outcome != ebook::ExportOutcome::Written) {
+            std::fprintf(stderr, "no e-book: %s\n", result.problem.c_str());
+            std::abort();
+        }
+        return request.output;
+    }();
+    return path;
+}
+
+/// Lets the window paint what changed.
+void Paint(QWidget& window) {
+    window.repaint();
+    QApplication::processEvents();
+}
+
+void BM_StartWithChapterList(benchmark::State& state) {
+    const fs::path& ebook = LargeEbook();
+    int chapters = 0;
+    for (auto _ : state) {
+        auto window = std::make_unique<reader::TLumarchBookSE>(ebook);
+        window->show();
+        Paint(*window);
+        chapters = window->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count();
+        state.PauseTiming();
+        window.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["chapters"] = chapters;
+    state.counters["ebook_MB"] = double(fs::file_size(ebook)) / 1e6;
+    if (chapters < 2) {
+        state.SkipWithError("the e-book has no chapters");
+    }
+}
+BENCHMARK(BM_StartWithChapterList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SelectChapter(benchmark::State& state) {
+    reader::TLumarchBookSE window(LargeEbook());
+    window.show();
+    Paint(window);
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    auto* page = window.findChild<QTextBrowser*>(QStringLiteral("CppWebBrowser1"));
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % list->count(); // far apart, as a reader jumps
+        list->setCurrentRow(row);
+        Paint(window);
+    }
+    if (page->document()->isEmpty()) {
+        state.SkipWithError("the page is empty");
+    }
+}
+BENCHMARK(BM_SelectChapter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The reader's pages: how a chapter becomes the HTML text of its main page
+// and its note page, and the form of that text the page view is given. No Qt.
+//
+// A page's text is its head line (a page head, the name of the background
+// picture, the page tail) followed by each text line with "<br>" appended,
+// every line ended by CR LF. Text lines are inserted as they stand: markup in
+// a library takes effect, and "<", ">" and "&" in it are read as HTML. Texts
+// are GB18030 bytes.
+#pragma once
+
+#include "storage/lmdcont.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace reader {
+
+inline constexpr std::string_view kMainPageHead =
+    "<html><head><title id=\"ridTitle\">Pie Charts</title> <style><!-- body  { font-family: '', "
+    "Helvetica; font-size: 12pt; color: #00; margin-top: 30px; margin-left: 60px; margin-right: "
+    "60px; margin-bottom: 30px; } --></style> </head> <body id=\"ridBody\" background=\"";
+inline constexpr std::string_view kNotePageHead =
+    "<html><head><title id=\"ridTitle\">Pie Charts</title> <style><!-- body  { font-family: '', "
+    "Helvetica; font-size: 10pt; color: #00; margin-top: 3px; margin-left: 6px; margin-right: "
+    "6px; margin-bottom: 3px; } --></style> </head> <body id=\"ridBody\" background=\"";
+inline constexpr std::string_view kPageTail = "\"></body> </html>";
+
+/// The name under which the page view finds the book's background picture
+/// (registered in memory; the reader writes no file).
+inline constexpr std::string_view kBackgroundName = "lumarch:background";
+
+/// `head`, the background name `background` (empty: no background) and the tail.
+std::string PageHeadLine(std::string_view head, std::string_view background);
+
+/// The page text of `headLine` and `lines`: the head line, then each line
+/// followed by "<br>", every line ended by CR LF.
+std::string PageText(std::string_view headLine, const storage::Lines& lines);
+
+/// The note panel is shown for a note of two lines or more, even empty ones.
+inline bool NotePanelShown(const storage::Lines& note) {
+    return note.size() >= 2;
+}
+
+/// Both pages of a chapter and whether the note panel shows.
+struct ChapterPages {
+    std::string mainPage;
+    std::string notePage;
+    bool noteShown = false;
+};
+
+/// The pages of a chapter with main text `main` and note `note`. A hidden
+/// note panel gets a page made of an empty head line and no text lines.
+ChapterPages ChapterPagesOf(const storage::Lines& main, const storage::Lines& note,
+                            std::string_view background);
+
+/// Page margins in pixels.
+struct PageMargins {
+    int top = 0;
+    int left = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const PageMargins&, const PageMargins&) = default;
+};
+
+/// The form of a page the rich-text view is given. Its parser drops the
+/// content of "<!-- -->" in a style element, lays text that follows
+/// "</html>" outside the body, and ignores a top margin on the first block,
+/// so the page is handed over with the comment marks taken out of the style,
+/// the "</body> </html>" of the head line moved after the text lines, and
+/// the four margins taken out of the body rule into `margins` (set on the
+/// document's root frame). Text without a page head is left as it is.
+struct ViewPage {
+    std::string html;
+    std::optional<PageMargins> margins;
+};
+ViewPage ViewFormOf(std::string_view pageText);
+
+} // namespace reader

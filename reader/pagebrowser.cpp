@@ -1,0 +1,41 @@
+#include "reader/pagebrowser.h"
+
+#include "reader/bookpages.h"
+#include "storage/textcodec.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QUrl>
+
+namespace reader {
+
+PageBrowser::PageBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setUndoRedoEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+}
+
+QVariant PageBrowser::loadResource(int, const QUrl&) {
+    return {};
+}
+
+void WritePage(PageBrowser& page, std::string_view pageText, const QImage& background) {
+    const ViewPage view = ViewFormOf(pageText);
+    const std::u16string html = storage::DecodeGb18030(view.html);
+    QTextDocument* document = page.document();
+    const QUrl name(QString::fromLatin1(kBackgroundName.data(), qsizetype(kBackgroundName.size())));
+    document->addResource(QTextDocument::ImageResource, name,
+                          background.isNull() ? QVariant() : QVariant(background));
+    page.setHtml(QString::fromUtf16(html.data(), qsizetype(html.size())));
+    if (view.margins) {
+        QTextFrameFormat root = document->rootFrame()->frameFormat();
+        root.setTopMargin(view.margins->top);
+        root.setLeftMargin(view.margins->left);
+        root.setRightMargin(view.margins->right);
+        root.setBottomMargin(view.margins->bottom);
+        document->rootFrame()->setFrameFormat(root);
+    }
+}
+
+} // namespace reader
