@@ -4,6 +4,7 @@
 #include "platform/singleinstance.h"
 #include "storage/fileio.h"
 #include "testservices.h"
+#include "windowfixture.h"
 #include "workbench/controls.h"
 #include "workbench/program.h"
 #include "workbench/quillmere1.h"
@@ -35,20 +36,9 @@ using workbench::TQuillmere;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes fileBytes(const std::filesystem::path& path) {
-    return storage::ReadFileBytes(path);
-}
-
-/// Types `text` into `widget` as keyboard input (any characters, not only
-/// those QTest::keyClicks knows).
-void type(QWidget* widget, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
+using windowfixture::Bytes;
+using windowfixture::FileBytes;
+using windowfixture::Type;
 
 QString settingValue(const collectionbuilder::Collection& c, const char* key) {
     return QString::fromStdString(c.readSettings().ReadString("SET", key, "<none>"));
@@ -60,78 +50,31 @@ class WorkbenchWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<collectionbuilder::Collection> m_collection;
-    ScriptedPrompts m_prompts;
-    testservices::RecordingDesktop m_desktop;
-    std::unique_ptr<TQuillmere> m_window;
-
-    std::filesystem::path root() const { return m_home->path().toStdString(); }
+    windowfixture::WindowFixture f;
 
     /// Category 1 with three libraries, category 9 with two.
     void writeStandardCollection() {
-        m_collection->writeCategory(1, {{"甲库", MakeLibrary(NumberedEntries(5, "诗"), "甲序")},
+        f.collection->writeCategory(1, {{"甲库", MakeLibrary(NumberedEntries(5, "诗"), "甲序")},
                                         {"乙库", MakeLibrary(NumberedEntries(3, "词"), "乙序")},
                                         {"丙库", MakeLibrary(NumberedEntries(2, "曲"), "丙序")}});
-        m_collection->writeCategory(9, {{"用户甲", MakeLibrary(NumberedEntries(2, "文"), "用户序")},
+        f.collection->writeCategory(9, {{"用户甲", MakeLibrary(NumberedEntries(2, "文"), "用户序")},
                                         {"用户乙", MakeLibrary(NumberedEntries(1, "记"))}});
     }
 
-    TQuillmere& open(std::filesystem::path programFolder = {}) {
-        m_window = std::make_unique<TQuillmere>(workbench::Services{
-            m_prompts, m_desktop, root(), programFolder.empty() ? root() : programFolder});
-        m_window->show();
-        return *m_window;
-    }
-
-    /// Closes the window as the user does (FormClose runs) and forgets it.
-    void closeWindow() {
-        QVERIFY(m_window->close());
-        m_window.reset();
-    }
-
-    template <class T>
-    T* control(const char* name) const {
-        T* found = m_window->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return found;
-    }
-    QTextEdit* mainPane() const { return control<QTextEdit>("RichMain"); }
-    QTextEdit* notePane() const { return control<QTextEdit>("RichZZhBZh"); }
-    QComboBox* librarySelector() const { return control<QComboBox>("List"); }
-    QListView* entryList() const { return control<QListView>("ListBox1"); }
-    QStringList entryRows() const {
-        QStringList rows;
-        const QAbstractItemModel* model = entryList()->model();
-        for (int i = 0; i < model->rowCount(); ++i) {
-            rows << model->index(i, 0).data().toString();
-        }
-        return rows;
-    }
-    void click(int category) { m_window->CategoryButton(category)->click(); }
-    void chooseEntry(int row) { entryList()->setCurrentIndex(entryList()->model()->index(row, 0)); }
-    void setMode(int index) { control<QComboBox>("ComBoZhiDu1")->setCurrentIndex(index); }
-
 private slots:
     void init() {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        m_collection = std::make_unique<collectionbuilder::Collection>(root());
-        m_prompts.reset();
-        m_desktop = {};
+        f.reset();
+        QVERIFY(f.home->isValid());
     }
 
     void cleanup() {
-        m_window.reset();
-        const QStringList problems = m_prompts.problems();
+        const QStringList problems = f.finish();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     void firstStartWithoutSettingsFile() {
         writeStandardCollection();
-        TQuillmere& w = open();
+        TQuillmere& w = f.open();
 
         const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
         const int width = workArea.width() / 9 * 8;
@@ -141,22 +84,22 @@ private slots:
                  qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
 
         QCOMPARE(w.model().currentCategory(), 9);
-        QVERIFY(m_window->CategoryButton(9)->isChecked());
-        QCOMPARE(librarySelector()->currentText(), QStringLiteral("用户甲"));
-        QCOMPARE(entryRows(), QStringList({"文1", "文2"}));
-        QCOMPARE(mainPane()->toPlainText(), QStringLiteral("用户序\n"));
+        QVERIFY(f.window->CategoryButton(9)->isChecked());
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("用户甲"));
+        QCOMPARE(f.rows(), QStringList({"文1", "文2"}));
+        QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("用户序\n"));
         QCOMPARE(w.model().entryIndex(), -1);
 
-        QCOMPARE(control<QComboBox>("ComBoZhiDu1")->currentText(), QStringLiteral("只读"));
-        QVERIFY(control<QAction>("ZhiDu0")->isChecked());
-        QVERIFY(control<QAction>("N19")->isChecked());
-        QVERIFY(mainPane()->isReadOnly());
-        QVERIFY(notePane()->isReadOnly());
-        QVERIFY(!control<QAction>("SaveKU1")->isEnabled());
+        QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentText(), QStringLiteral("只读"));
+        QVERIFY(f.control<QAction>("ZhiDu0")->isChecked());
+        QVERIFY(f.control<QAction>("N19")->isChecked());
+        QVERIFY(f.mainPane()->isReadOnly());
+        QVERIFY(f.notePane()->isReadOnly());
+        QVERIFY(!f.control<QAction>("SaveKU1")->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("Quillmerev6.00"));
-        const QImage strip = control<QWidget>("Panel1")->grab().toImage();
+        const QImage strip = f.control<QWidget>("Panel1")->grab().toImage();
         QCOMPARE(strip.pixelColor(1, 1), QColor(Qt::white));
-        QVERIFY(m_desktop.started.isEmpty());
+        QVERIFY(f.desktop.started.isEmpty());
     }
 
     void storedSkinIsChecked_data() {
@@ -179,15 +122,15 @@ private slots:
         QFETCH(QString, jm);
         QFETCH(QString, item);
         QFETCH(bool, whiteStrip);
-        m_collection->writeSettings({{"SET", "JM", jm.toStdString()}});
-        open();
-        QVERIFY(control<QAction>(qPrintable(item))->isChecked());
-        const QImage strip = control<QWidget>("Panel1")->grab().toImage();
+        f.collection->writeSettings({{"SET", "JM", jm.toStdString()}});
+        f.open();
+        QVERIFY(f.control<QAction>(qPrintable(item))->isChecked());
+        const QImage strip = f.control<QWidget>("Panel1")->grab().toImage();
         QCOMPARE(strip.pixelColor(1, 1) == QColor(Qt::white), whiteStrip);
         // Choosing 汉风 forgets the stored skin.
-        control<QAction>("N19")->trigger();
-        QVERIFY(control<QAction>("N19")->isChecked());
-        QCOMPARE(settingValue(*m_collection, "JM"), QStringLiteral("<none>"));
+        f.control<QAction>("N19")->trigger();
+        QVERIFY(f.control<QAction>("N19")->isChecked());
+        QCOMPARE(settingValue(*f.collection, "JM"), QStringLiteral("<none>"));
     }
 
     void companionProgramIsStartedWhenPresent() {
@@ -195,26 +138,26 @@ private slots:
         QFile companion(program.filePath(QStringLiteral("Lumarch&Buddy.exe")));
         QVERIFY(companion.open(QIODevice::WriteOnly));
         companion.close();
-        open(program.path().toStdString());
-        QCOMPARE(m_desktop.started.size(), 1);
-        QCOMPARE(m_desktop.started[0].program, companion.fileName());
-        QCOMPARE(m_desktop.started[0].arguments, QStringList({"1", "6"}));
+        f.open(program.path().toStdString());
+        QCOMPARE(f.desktop.started.size(), 1);
+        QCOMPARE(f.desktop.started[0].program, companion.fileName());
+        QCOMPARE(f.desktop.started[0].arguments, QStringList({"1", "6"}));
     }
 
     void tagSectionRelabelsWindowAndButtons() {
         writeStandardCollection();
-        m_collection->writeSettings(
+        f.collection->writeSettings(
             {{"TAG", "Caption", "全唐诗工作台"}, {"TAG", "3", "我的文库"}, {"TAG", "1", ""}});
-        TQuillmere& w = open();
+        TQuillmere& w = f.open();
         QCOMPARE(w.windowTitle(), QStringLiteral("全唐诗工作台"));
         QCOMPARE(w.applicationTitle(), QStringLiteral("全唐诗工作台"));
-        QAbstractButton* userButton = control<QToolButton>("YongHuKu");
+        QAbstractButton* userButton = f.control<QToolButton>("YongHuKu");
         QCOMPARE(userButton->text(), QStringLiteral("我的文库"));
-        QCOMPARE(control<QToolButton>("ShiciKu")->text(), QStringLiteral("诗词库"));
-        click(1);
+        QCOMPARE(f.control<QToolButton>("ShiciKu")->text(), QStringLiteral("诗词库"));
+        f.click(1);
         userButton->click();
         QCOMPARE(w.model().currentCategory(), 9);
-        QCOMPARE(librarySelector()->currentText(), QStringLiteral("用户甲"));
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("用户甲"));
     }
 
     void restoresReadingPosition_data() {
@@ -261,144 +204,144 @@ private slots:
         QFETCH(int, wantEnd);
         QFETCH(bool, wantReadWrite);
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", std::to_string(name)},
+        f.collection->writeSettings({{"SET", "QMname", std::to_string(name)},
                                      {"SET", "QMni", std::to_string(library)},
                                      {"SET", "QMli", std::to_string(entry)},
                                      {"SET", "QMpos", std::to_string(caret)},
                                      {"SET", "QMposLen", std::to_string(length)},
                                      {"SET", "ZhiDu", mode.toStdString()}});
-        TQuillmere& w = open();
+        TQuillmere& w = f.open();
 
         QCOMPARE(w.model().currentCategory(), wantCategory);
-        QCOMPARE(librarySelector()->currentText(), wantLibrary);
+        QCOMPARE(f.librarySelector()->currentText(), wantLibrary);
         QCOMPARE(w.model().entryIndex(), wantEntry);
-        const QModelIndex current = entryList()->currentIndex();
+        const QModelIndex current = f.entryList()->currentIndex();
         QCOMPARE(current.isValid() ? current.row() : -1, wantEntry);
         if (wantEntry >= 0) {
-            QVERIFY(mainPane()->toPlainText().endsWith(QString::number(wantEntry + 1) + "\n"));
+            QVERIFY(f.mainPane()->toPlainText().endsWith(QString::number(wantEntry + 1) + "\n"));
         }
-        QCOMPARE(mainPane()->textCursor().selectionStart(), wantStart);
-        QCOMPARE(mainPane()->textCursor().selectionEnd(), wantEnd);
+        QCOMPARE(f.mainPane()->textCursor().selectionStart(), wantStart);
+        QCOMPARE(f.mainPane()->textCursor().selectionEnd(), wantEnd);
         QCOMPARE(w.model().mode() == workbench::Mode::ReadWrite, wantReadWrite);
-        QCOMPARE(control<QAction>("ZhiDu1")->isChecked(), wantReadWrite);
-        QCOMPARE(mainPane()->isReadOnly(), !wantReadWrite);
+        QCOMPARE(f.control<QAction>("ZhiDu1")->isChecked(), wantReadWrite);
+        QCOMPARE(f.mainPane()->isReadOnly(), !wantReadWrite);
     }
 
     void exitRecordsPositionAndRestartRestoresIt() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
-        TQuillmere& first = open();
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        TQuillmere& first = f.open();
         first.resize(640, 420);
-        librarySelector()->setCurrentIndex(1);
-        chooseEntry(2);
-        QTextCursor cursor = mainPane()->textCursor();
+        f.librarySelector()->setCurrentIndex(1);
+        f.chooseEntry(2);
+        QTextCursor cursor = f.mainPane()->textCursor();
         cursor.setPosition(4);
         cursor.setPosition(7, QTextCursor::KeepAnchor);
-        mainPane()->setTextCursor(cursor);
-        closeWindow();
+        f.mainPane()->setTextCursor(cursor);
+        QVERIFY(f.close());
 
-        QCOMPARE(settingValue(*m_collection, "QMname"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*m_collection, "QMni"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*m_collection, "QMli"), QStringLiteral("2"));
-        QCOMPARE(settingValue(*m_collection, "QMpos"), QStringLiteral("4"));
-        QCOMPARE(settingValue(*m_collection, "QMposLen"), QStringLiteral("3"));
-        QCOMPARE(settingValue(*m_collection, "W"), QStringLiteral("640"));
-        QCOMPARE(settingValue(*m_collection, "H"), QStringLiteral("420"));
-        QCOMPARE(settingValue(*m_collection, "ZhiDu"), QStringLiteral("1"));
+        QCOMPARE(settingValue(*f.collection, "QMname"), QStringLiteral("1"));
+        QCOMPARE(settingValue(*f.collection, "QMni"), QStringLiteral("1"));
+        QCOMPARE(settingValue(*f.collection, "QMli"), QStringLiteral("2"));
+        QCOMPARE(settingValue(*f.collection, "QMpos"), QStringLiteral("4"));
+        QCOMPARE(settingValue(*f.collection, "QMposLen"), QStringLiteral("3"));
+        QCOMPARE(settingValue(*f.collection, "W"), QStringLiteral("640"));
+        QCOMPARE(settingValue(*f.collection, "H"), QStringLiteral("420"));
+        QCOMPARE(settingValue(*f.collection, "ZhiDu"), QStringLiteral("1"));
 
-        TQuillmere& second = open();
+        TQuillmere& second = f.open();
         QCOMPARE(second.size(), QSize(640, 420));
-        QCOMPARE(librarySelector()->currentText(), QStringLiteral("乙库"));
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("乙库"));
         QCOMPARE(second.model().entryIndex(), 2);
-        QCOMPARE(mainPane()->textCursor().selectedText(), mainPane()->toPlainText().mid(4, 3));
+        QCOMPARE(f.mainPane()->textCursor().selectedText(), f.mainPane()->toPlainText().mid(4, 3));
         QCOMPARE(second.model().mode(), workbench::Mode::ReadWrite);
     }
 
     void exitInSearchViewKeepsStoredPosition() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"},
+        f.collection->writeSettings({{"SET", "QMname", "1"},
                                      {"SET", "QMni", "2"},
                                      {"SET", "QMli", "1"},
                                      {"SET", "QMpos", "-1"}});
-        TQuillmere& w = open();
+        TQuillmere& w = f.open();
         w.resize(500, 300);
-        click(workbench::kSearchView);
-        closeWindow();
-        QCOMPARE(settingValue(*m_collection, "QMname"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*m_collection, "QMni"), QStringLiteral("2"));
-        QCOMPARE(settingValue(*m_collection, "QMli"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*m_collection, "QMpos"), QStringLiteral("-1"));
-        QCOMPARE(settingValue(*m_collection, "QMposLen"), QStringLiteral("<none>"));
-        QCOMPARE(settingValue(*m_collection, "W"), QStringLiteral("500"));
-        QCOMPARE(settingValue(*m_collection, "H"), QStringLiteral("300"));
+        f.click(workbench::kSearchView);
+        QVERIFY(f.close());
+        QCOMPARE(settingValue(*f.collection, "QMname"), QStringLiteral("1"));
+        QCOMPARE(settingValue(*f.collection, "QMni"), QStringLiteral("2"));
+        QCOMPARE(settingValue(*f.collection, "QMli"), QStringLiteral("1"));
+        QCOMPARE(settingValue(*f.collection, "QMpos"), QStringLiteral("-1"));
+        QCOMPARE(settingValue(*f.collection, "QMposLen"), QStringLiteral("<none>"));
+        QCOMPARE(settingValue(*f.collection, "W"), QStringLiteral("500"));
+        QCOMPARE(settingValue(*f.collection, "H"), QStringLiteral("300"));
     }
 
     void exitKeepsSizeOfAFullHeightWindow() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "W", "400"}, {"SET", "H", "250"}});
-        TQuillmere& w = open();
+        f.collection->writeSettings({{"SET", "W", "400"}, {"SET", "H", "250"}});
+        TQuillmere& w = f.open();
         QCOMPARE(w.size(), QSize(400, 250));
         const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
         w.resize(420, screenHeight - 30);
-        closeWindow();
-        QCOMPARE(settingValue(*m_collection, "W"), QStringLiteral("400"));
-        QCOMPARE(settingValue(*m_collection, "H"), QStringLiteral("250"));
-        QCOMPARE(settingValue(*m_collection, "QMname"), QStringLiteral("9"));
+        QVERIFY(f.close());
+        QCOMPARE(settingValue(*f.collection, "W"), QStringLiteral("400"));
+        QCOMPARE(settingValue(*f.collection, "H"), QStringLiteral("250"));
+        QCOMPARE(settingValue(*f.collection, "QMname"), QStringLiteral("9"));
     }
 
     void modeSelectorKeepsTheModeInTheSettings() {
         writeStandardCollection();
-        TQuillmere& w = open();
-        const std::filesystem::path file = m_collection->libraryFile(9, "用户甲");
-        const Bytes before = fileBytes(file);
-        setMode(1);
+        TQuillmere& w = f.open();
+        const std::filesystem::path file = f.collection->libraryFile(9, "用户甲");
+        const Bytes before = FileBytes(file);
+        f.setMode(1);
         QCOMPARE(w.model().mode(), workbench::Mode::ReadWrite);
-        QVERIFY(control<QAction>("ZhiDu1")->isChecked());
-        QCOMPARE(settingValue(*m_collection, "ZhiDu"), QStringLiteral("1"));
-        QVERIFY(!mainPane()->isReadOnly());
-        type(mainPane(), QStringLiteral("序言补记"));
+        QVERIFY(f.control<QAction>("ZhiDu1")->isChecked());
+        QCOMPARE(settingValue(*f.collection, "ZhiDu"), QStringLiteral("1"));
+        QVERIFY(!f.mainPane()->isReadOnly());
+        Type(f.mainPane(), QStringLiteral("序言补记"));
         // Leaving read-write mode writes what was typed first.
-        control<QAction>("ZhiDu0")->trigger();
-        QCOMPARE(control<QComboBox>("ComBoZhiDu1")->currentIndex(), 0);
-        QVERIFY(control<QAction>("ZhiDu0")->isChecked());
-        QCOMPARE(settingValue(*m_collection, "ZhiDu"), QStringLiteral("<none>"));
-        QVERIFY(mainPane()->isReadOnly());
-        QVERIFY(fileBytes(file) != before);
+        f.control<QAction>("ZhiDu0")->trigger();
+        QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentIndex(), 0);
+        QVERIFY(f.control<QAction>("ZhiDu0")->isChecked());
+        QCOMPARE(settingValue(*f.collection, "ZhiDu"), QStringLiteral("<none>"));
+        QVERIFY(f.mainPane()->isReadOnly());
+        QVERIFY(FileBytes(file) != before);
         storage::TLMDStringList saved;
         saved.LoadFromFile(file);
         QCOMPARE(saved.GetArrayItem(2).GetList().front(), storage::Utf8ToGb18030("序言补记用户序"));
-        QVERIFY(!control<QAction>("SaveKU1")->isEnabled());
+        QVERIFY(!f.control<QAction>("SaveKU1")->isEnabled());
     }
 
     void enteringTheLibrarySelectorShowsThePreface() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "3"}});
-        TQuillmere& w = open();
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "3"}});
+        TQuillmere& w = f.open();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        entryList()->setFocus();
+        f.entryList()->setFocus();
         QCOMPARE(w.model().entryIndex(), 3);
-        librarySelector()->setFocus(Qt::TabFocusReason);
+        f.librarySelector()->setFocus(Qt::TabFocusReason);
         QCOMPARE(w.model().entryIndex(), -1);
-        QCOMPARE(mainPane()->toPlainText(), QStringLiteral("甲序\n"));
-        QCOMPARE(entryList()->currentIndex().row(), 3); // the list keeps its line
+        QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("甲序\n"));
+        QCOMPARE(f.entryList()->currentIndex().row(), 3); // the list keeps its line
     }
 
     void bookmarkItemsAreBuiltWhenTheWindowIsShown() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "c", "2"},
+        f.collection->writeSettings({{"SET", "c", "2"},
                                      {"SET", "1", "静夜"},
                                      {"SET", "2", "春晓"},
                                      {"静夜", "QMname", "1"}});
-        open();
-        const QList<QAction*> items = control<QMenu>("BookmarkMenu")->actions();
+        f.open();
+        const QList<QAction*> items = f.control<QMenu>("BookmarkMenu")->actions();
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[2]->text(), QStringLiteral("静夜"));
         QCOMPARE(items[3]->text(), QStringLiteral("春晓"));
-        m_collection->writeSettings({{"SET", "c", "1"}, {"SET", "1", "秋思"}});
-        control<QAction>("SQup1")->trigger();
-        QTRY_COMPARE(control<QMenu>("BookmarkMenu")->actions().size(), 3);
-        QCOMPARE(control<QMenu>("BookmarkMenu")->actions()[2]->text(), QStringLiteral("秋思"));
+        f.collection->writeSettings({{"SET", "c", "1"}, {"SET", "1", "秋思"}});
+        f.control<QAction>("SQup1")->trigger();
+        QTRY_COMPARE(f.control<QMenu>("BookmarkMenu")->actions().size(), 3);
+        QCOMPARE(f.control<QMenu>("BookmarkMenu")->actions()[2]->text(), QStringLiteral("秋思"));
     }
 
     void secondInstanceShowsNoticeAndNoWindow() {
@@ -415,7 +358,7 @@ private slots:
                 created = true;
                 return std::make_unique<QWidget>();
             },
-            m_prompts);
+            f.prompts);
         QCOMPARE(status, 0);
         QCOMPARE(notices, 1);
         QVERIFY(!created);
@@ -441,74 +384,74 @@ private slots:
 
     void categoryWithoutCatalogCreatesItsFolder() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
-        TQuillmere& w = open();
-        QVERIFY(!std::filesystem::exists(root() / "QMSystem" / "0003"));
-        click(3);
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        TQuillmere& w = f.open();
+        QVERIFY(!std::filesystem::exists(f.root() / "QMSystem" / "0003"));
+        f.click(3);
         QCOMPARE(w.model().currentCategory(), 3);
         QCOMPARE(w.model().lastCategory(), 1);
-        QVERIFY(std::filesystem::is_directory(root() / "QMSystem" / "0003"));
-        QCOMPARE(librarySelector()->count(), 0);
-        QCOMPARE(entryRows(), QStringList());
-        QCOMPARE(mainPane()->toPlainText(), QString());
+        QVERIFY(std::filesystem::is_directory(f.root() / "QMSystem" / "0003"));
+        QCOMPARE(f.librarySelector()->count(), 0);
+        QCOMPARE(f.rows(), QStringList());
+        QCOMPARE(f.mainPane()->toPlainText(), QString());
         // Read-write mode, but no library of this category: nothing to type into.
-        QVERIFY(mainPane()->isReadOnly());
-        QVERIFY(notePane()->isReadOnly());
+        QVERIFY(f.mainPane()->isReadOnly());
+        QVERIFY(f.notePane()->isReadOnly());
     }
 
     void reselectingTheCategoryReloadsItsFirstLibrary() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMni", "2"}});
-        TQuillmere& w = open();
-        QCOMPARE(librarySelector()->currentText(), QStringLiteral("丙库"));
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMni", "2"}});
+        TQuillmere& w = f.open();
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("丙库"));
         QSignalSpy status(&w, &TQuillmere::statusShown);
-        click(1);
-        QCOMPARE(librarySelector()->currentIndex(), 0);
-        QCOMPARE(entryRows(), QStringList({"诗1", "诗2", "诗3", "诗4", "诗5"}));
-        QCOMPARE(mainPane()->toPlainText(), QStringLiteral("甲序\n"));
+        f.click(1);
+        QCOMPARE(f.librarySelector()->currentIndex(), 0);
+        QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3", "诗4", "诗5"}));
+        QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("甲序\n"));
         QVERIFY(status.contains(QVariantList{QStringLiteral("装入：诗5")}));
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("装入完毕！"));
-        QCOMPARE(control<QLabel>("bsSkinStatusPanel1")->text(), QStringLiteral("装入完毕！"));
+        QCOMPARE(f.control<QLabel>("bsSkinStatusPanel1")->text(), QStringLiteral("装入完毕！"));
         // The message is cleared by a timer, without holding the window.
-        QTRY_COMPARE(control<QLabel>("bsSkinStatusPanel1")->text(), QString());
+        QTRY_COMPARE(f.control<QLabel>("bsSkinStatusPanel1")->text(), QString());
     }
 
     void searchViewAndBack() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMni", "1"}});
-        TQuillmere& w = open();
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMni", "1"}});
+        TQuillmere& w = f.open();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        setMode(1);
-        QVERIFY(!mainPane()->isReadOnly());
+        f.setMode(1);
+        QVERIFY(!f.mainPane()->isReadOnly());
 
-        click(workbench::kSearchView);
+        f.click(workbench::kSearchView);
         QCOMPARE(w.model().currentCategory(), workbench::kSearchView);
-        QVERIFY(!m_window->CategoryButton(1)->isChecked());
+        QVERIFY(!f.window->CategoryButton(1)->isChecked());
         for (const char* name : {"N49", "N50", "N51", "N52", "N53", "N55", "N56"}) {
-            QVERIFY2(!control<QAction>(name)->isVisible(), name);
+            QVERIFY2(!f.control<QAction>(name)->isVisible(), name);
         }
-        for (QAction* item : control<QMenu>("ListPop")->actions()) {
+        for (QAction* item : f.control<QMenu>("ListPop")->actions()) {
             QCOMPARE(item->isVisible(), item->objectName() == QStringLiteral("NCOPYxm"));
         }
-        QVERIFY(!control<QAction>("SQadd1")->isVisible());
-        QVERIFY(control<QWidget>("Panel1")->isHidden());
-        QVERIFY(!control<QWidget>("PanelFind")->isHidden());
-        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>("EditFind"));
-        QCOMPARE(entryRows(), QStringList());
-        QVERIFY(mainPane()->isReadOnly());
-        QVERIFY(notePane()->isReadOnly());
+        QVERIFY(!f.control<QAction>("SQadd1")->isVisible());
+        QVERIFY(f.control<QWidget>("Panel1")->isHidden());
+        QVERIFY(!f.control<QWidget>("PanelFind")->isHidden());
+        QCOMPARE(QApplication::focusWidget(), f.control<QLineEdit>("EditFind"));
+        QCOMPARE(f.rows(), QStringList());
+        QVERIFY(f.mainPane()->isReadOnly());
+        QVERIFY(f.notePane()->isReadOnly());
 
-        click(1);
+        f.click(1);
         QCOMPARE(w.model().lastCategory(), 1);
-        QCOMPARE(librarySelector()->currentText(), QStringLiteral("甲库"));
-        QCOMPARE(entryRows().size(), 5);
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("甲库"));
+        QCOMPARE(f.rows().size(), 5);
         for (const char* name : {"N49", "N50", "N51", "N52", "N53", "N55", "N56", "SQadd1"}) {
-            QVERIFY2(control<QAction>(name)->isVisible(), name);
+            QVERIFY2(f.control<QAction>(name)->isVisible(), name);
         }
-        QVERIFY(!control<QWidget>("Panel1")->isHidden());
-        QVERIFY(control<QWidget>("PanelFind")->isHidden());
-        QVERIFY(!mainPane()->isReadOnly());
+        QVERIFY(!f.control<QWidget>("Panel1")->isHidden());
+        QVERIFY(f.control<QWidget>("PanelFind")->isHidden());
+        QVERIFY(!f.mainPane()->isReadOnly());
     }
 
     void olderLibraryIsUpgraded_data() {
@@ -519,22 +462,22 @@ private slots:
 
     void olderLibraryIsUpgraded() {
         QFETCH(bool, readWrite);
-        m_collection->writeCategory(
+        f.collection->writeCategory(
             1, {{"旧库", MakeLibrary(NumberedEntries(3, "旧"), "旧序", "", 4)}});
-        const std::filesystem::path file = m_collection->libraryFile(1, "旧库");
-        const Bytes before = fileBytes(file);
-        m_collection->writeSettings({{"SET", "ZhiDu", readWrite ? "1" : ""}});
-        TQuillmere& w = open();
-        setMode(readWrite ? 1 : 0);
+        const std::filesystem::path file = f.collection->libraryFile(1, "旧库");
+        const Bytes before = FileBytes(file);
+        f.collection->writeSettings({{"SET", "ZhiDu", readWrite ? "1" : ""}});
+        TQuillmere& w = f.open();
+        f.setMode(readWrite ? 1 : 0);
         QSignalSpy status(&w, &TQuillmere::statusShown);
-        click(1);
+        f.click(1);
 
-        QCOMPARE(entryRows(), QStringList({"旧1", "旧2", "旧3"}));
+        QCOMPARE(f.rows(), QStringList({"旧1", "旧2", "旧3"}));
         QVERIFY(status.contains(QVariantList{QStringLiteral("更新：旧3")}));
-        QCOMPARE(mainPane()->toPlainText(), QStringLiteral("旧序\n"));
-        chooseEntry(1);
-        QVERIFY(mainPane()->toPlainText().endsWith(QStringLiteral("2\n")));
-        QCOMPARE(notePane()->toPlainText(), QStringLiteral("注2\n"));
+        QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("旧序\n"));
+        f.chooseEntry(1);
+        QVERIFY(f.mainPane()->toPlainText().endsWith(QStringLiteral("2\n")));
+        QCOMPARE(f.notePane()->toPlainText(), QStringLiteral("注2\n"));
 
         storage::TLMDStringList onDisk;
         onDisk.LoadFromFile(file);
@@ -544,54 +487,54 @@ private slots:
             QCOMPARE(onDisk.GetArrayItem(1).GetList().size(), std::size_t(3));
             QCOMPARE(onDisk.GetCount(), std::size_t(10));
         } else {
-            QVERIFY(fileBytes(file) == before);
+            QVERIFY(FileBytes(file) == before);
         }
     }
 
     void newerFormatShowsPrefaceOnly() {
-        m_collection->writeCategory(1, {{"新式", MakeLibrary(NumberedEntries(3), "新序", "", 6)}});
-        const Bytes before = fileBytes(m_collection->libraryFile(1, "新式"));
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
-        TQuillmere& w = open();
+        f.collection->writeCategory(1, {{"新式", MakeLibrary(NumberedEntries(3), "新序", "", 6)}});
+        const Bytes before = FileBytes(f.collection->libraryFile(1, "新式"));
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        TQuillmere& w = f.open();
         QCOMPARE(w.model().mode(), workbench::Mode::ReadWrite);
-        QCOMPARE(mainPane()->toPlainText(), QStringLiteral("新序\n"));
-        QCOMPARE(entryRows(), QStringList());
+        QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("新序\n"));
+        QCOMPARE(f.rows(), QStringList());
         // Not a layout this program writes: read, never changed.
-        QVERIFY(mainPane()->isReadOnly());
-        closeWindow();
-        QVERIFY(fileBytes(m_collection->libraryFile(1, "新式")) == before);
+        QVERIFY(f.mainPane()->isReadOnly());
+        QVERIFY(f.close());
+        QVERIFY(FileBytes(f.collection->libraryFile(1, "新式")) == before);
     }
 
     void pageArrowsStayWithinTheLibraries() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"}});
-        TQuillmere& w = open();
-        auto* arrows = control<workbench::PageArrows>("bsSkinUpDown1");
+        f.collection->writeSettings({{"SET", "QMname", "1"}});
+        TQuillmere& w = f.open();
+        auto* arrows = f.control<workbench::PageArrows>("bsSkinUpDown1");
         QCOMPARE(arrows->maximum(), 2);
         QSignalSpy status(&w, &TQuillmere::statusShown);
 
         QTest::mouseClick(arrows->leftArrow(), Qt::LeftButton);
         QCOMPARE(arrows->position(), 0);
-        QCOMPARE(librarySelector()->currentIndex(), 0);
+        QCOMPARE(f.librarySelector()->currentIndex(), 0);
         QCOMPARE(status.count(), 0); // nothing reloaded
 
         const QStringList expected = {"乙库", "丙库", "丙库"};
         for (const QString& name : expected) {
             QTest::mouseClick(arrows->rightArrow(), Qt::LeftButton);
-            QCOMPARE(librarySelector()->currentText(), name);
+            QCOMPARE(f.librarySelector()->currentText(), name);
         }
         QCOMPARE(arrows->position(), 2);
-        QCOMPARE(entryRows(), QStringList({"曲1", "曲2"}));
+        QCOMPARE(f.rows(), QStringList({"曲1", "曲2"}));
 
-        librarySelector()->setCurrentIndex(0);
+        f.librarySelector()->setCurrentIndex(0);
         QCOMPARE(arrows->position(), 0);
     }
 
     void commandsWaitForARunningLoad() {
         writeStandardCollection();
-        m_collection->writeCategory(1, {{"大库", MakeLibrary(NumberedEntries(3000, "长"))},
+        f.collection->writeCategory(1, {{"大库", MakeLibrary(NumberedEntries(3000, "长"))},
                                         {"小库", MakeLibrary(NumberedEntries(2, "短"))}});
-        TQuillmere& w = open();
+        TQuillmere& w = f.open();
         bool triedDuringLoad = false;
         bool closedDuringLoad = true;
         connect(&w, &TQuillmere::statusShown, this, [&](const QString& text) {
@@ -600,20 +543,20 @@ private slots:
             }
             triedDuringLoad = true;
             w.CategoryButton(9)->click();
-            librarySelector()->setCurrentIndex(1);
+            f.librarySelector()->setCurrentIndex(1);
             w.ShuaxinListClick();
             w.ListBox1ListBoxClick();
             w.SaveKU1Execute();
             w.close();
             closedDuringLoad = !w.isVisible();
         });
-        click(1);
+        f.click(1);
         QVERIFY(triedDuringLoad);
         QVERIFY(!closedDuringLoad);
         QCOMPARE(w.model().currentCategory(), 1);
         QVERIFY(w.CategoryButton(1)->isChecked());
-        QCOMPARE(librarySelector()->currentText(), QStringLiteral("大库"));
-        QCOMPARE(entryRows().size(), 3000);
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("大库"));
+        QCOMPARE(f.rows().size(), 3000);
         QCOMPARE(w.model().entryIndex(), -1);
         // The close asked for during the load happens once it has ended.
         QTRY_VERIFY(!w.isVisible());
@@ -621,49 +564,49 @@ private slots:
 
     void nothingIsWrittenWithoutALibraryOfTheCategory() {
         writeStandardCollection();
-        m_collection->writeCatalog(2, {"无文件"});
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
-        TQuillmere& w = open();
-        const std::filesystem::path first = m_collection->libraryFile(1, "甲库");
-        chooseEntry(0);
-        QVERIFY(!mainPane()->isReadOnly());
-        mainPane()->moveCursor(QTextCursor::End);
-        type(mainPane(), QStringLiteral("新句"));
-        click(2); // saves the typing into 甲库, then lists a library without a file
+        f.collection->writeCatalog(2, {"无文件"});
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        TQuillmere& w = f.open();
+        const std::filesystem::path first = f.collection->libraryFile(1, "甲库");
+        f.chooseEntry(0);
+        QVERIFY(!f.mainPane()->isReadOnly());
+        f.mainPane()->moveCursor(QTextCursor::End);
+        Type(f.mainPane(), QStringLiteral("新句"));
+        f.click(2); // saves the typing into 甲库, then lists a library without a file
         storage::TLMDStringList saved;
         saved.LoadFromFile(first);
         QCOMPARE(saved.GetArrayItem(4).GetList().back(), storage::Utf8ToGb18030("新句"));
-        const Bytes afterSwitch = fileBytes(first);
+        const Bytes afterSwitch = FileBytes(first);
 
-        QCOMPARE(librarySelector()->currentText(), QStringLiteral("无文件"));
-        QVERIFY(mainPane()->isReadOnly());
-        QVERIFY(notePane()->isReadOnly());
-        type(mainPane(), QStringLiteral("不该写入"));
-        QCOMPARE(mainPane()->toPlainText(), QString());
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("无文件"));
+        QVERIFY(f.mainPane()->isReadOnly());
+        QVERIFY(f.notePane()->isReadOnly());
+        Type(f.mainPane(), QStringLiteral("不该写入"));
+        QCOMPARE(f.mainPane()->toPlainText(), QString());
         w.SaveKU1Execute();
         w.ListEnter();
-        closeWindow();
-        QVERIFY(fileBytes(first) == afterSwitch);
+        QVERIFY(f.close());
+        QVERIFY(FileBytes(first) == afterSwitch);
     }
 
     void aLibraryWithoutItsFileShowsNothing() {
         writeStandardCollection();
-        m_collection->writeCatalog(1, {"甲库", "缺库", "乙库"});
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
-        TQuillmere& w = open();
-        const Bytes before = fileBytes(m_collection->libraryFile(1, "甲库"));
-        chooseEntry(1);
-        type(mainPane(), QStringLiteral("改"));
-        librarySelector()->setCurrentIndex(1);
+        f.collection->writeCatalog(1, {"甲库", "缺库", "乙库"});
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        TQuillmere& w = f.open();
+        const Bytes before = FileBytes(f.collection->libraryFile(1, "甲库"));
+        f.chooseEntry(1);
+        Type(f.mainPane(), QStringLiteral("改"));
+        f.librarySelector()->setCurrentIndex(1);
         // The typing went to 甲库, which was shown; nothing of it stays on screen.
-        QVERIFY(fileBytes(m_collection->libraryFile(1, "甲库")) != before);
+        QVERIFY(FileBytes(f.collection->libraryFile(1, "甲库")) != before);
         QVERIFY(!w.model().libraryLoaded());
-        QCOMPARE(entryRows(), QStringList());
-        QCOMPARE(mainPane()->toPlainText(), QString());
-        QVERIFY(mainPane()->isReadOnly());
-        librarySelector()->setCurrentIndex(2);
-        QCOMPARE(entryRows(), QStringList({"词1", "词2", "词3"}));
-        QVERIFY(!mainPane()->isReadOnly());
+        QCOMPARE(f.rows(), QStringList());
+        QCOMPARE(f.mainPane()->toPlainText(), QString());
+        QVERIFY(f.mainPane()->isReadOnly());
+        f.librarySelector()->setCurrentIndex(2);
+        QCOMPARE(f.rows(), QStringList({"词1", "词2", "词3"}));
+        QVERIFY(!f.mainPane()->isReadOnly());
     }
 
     void closingSavesTypingOnlyInReadWriteMode_data() {
@@ -675,56 +618,57 @@ private slots:
     void closingSavesTypingOnlyInReadWriteMode() {
         QFETCH(bool, readWrite);
         writeStandardCollection();
-        m_collection->writeSettings(
+        f.collection->writeSettings(
             {{"SET", "QMname", "1"}, {"SET", "QMli", "1"}, {"SET", "ZhiDu", readWrite ? "1" : ""}});
-        const std::filesystem::path file = m_collection->libraryFile(1, "甲库");
-        const Bytes before = fileBytes(file);
-        open();
-        type(notePane(), QStringLiteral("批注"));
-        closeWindow();
+        const std::filesystem::path file = f.collection->libraryFile(1, "甲库");
+        const Bytes before = FileBytes(file);
+        f.open();
+        Type(f.notePane(), QStringLiteral("批注"));
+        QVERIFY(f.close());
         storage::TLMDStringList saved;
         saved.LoadFromFile(file);
         if (readWrite) {
             QCOMPARE(saved.GetArrayItem(7).GetList().front(), storage::Utf8ToGb18030("批注注2"));
         } else {
-            QVERIFY(fileBytes(file) == before);
+            QVERIFY(FileBytes(file) == before);
         }
     }
 
     void unreadableLibraryIsReported() {
         writeStandardCollection();
-        m_collection->writeCatalog(1, {"坏库", "甲库"});
+        f.collection->writeCatalog(1, {"坏库", "甲库"});
         const std::string junk = "not a library";
         storage::WriteFileAtomically(
-            m_collection->libraryFile(1, "坏库"),
+            f.collection->libraryFile(1, "坏库"),
             std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
-        m_prompts.expect(ScriptedPrompts::Kind::Error);
-        TQuillmere& w = open();
-        QCOMPARE(m_prompts.calls().size(), 1);
-        QVERIFY(m_prompts.calls()[0].text.contains(QStringLiteral("坏库")));
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        f.prompts.expect(ScriptedPrompts::Kind::Error);
+        TQuillmere& w = f.open();
+        QCOMPARE(f.prompts.calls().size(), 1);
+        QVERIFY(f.prompts.calls()[0].text.contains(QStringLiteral("坏库")));
         QCOMPARE(w.model().currentCategory(), 1);
         QVERIFY(!w.model().libraryLoaded());
-        QVERIFY(mainPane()->isReadOnly());
-        librarySelector()->setCurrentIndex(1);
-        QCOMPARE(entryRows().size(), 5);
-        QVERIFY(!mainPane()->isReadOnly());
+        QVERIFY(f.mainPane()->isReadOnly());
+        f.librarySelector()->setCurrentIndex(1);
+        QCOMPARE(f.rows().size(), 5);
+        QVERIFY(!f.mainPane()->isReadOnly());
     }
 
     void hintsAndLineCounter() {
         writeStandardCollection();
-        m_collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "0"}});
-        open();
-        QStatusTipEvent tip(mainPane()->statusTip());
-        QCoreApplication::sendEvent(mainPane(), &tip);
-        QCOMPARE(control<QLabel>("bsSkinStatusPanel1")->text(), QStringLiteral("正文"));
-        QTRY_COMPARE(control<QLabel>("ZhWenHang")->text(), QStringLiteral("正文：2行"));
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "0"}});
+        f.open();
+        QStatusTipEvent tip(f.mainPane()->statusTip());
+        QCoreApplication::sendEvent(f.mainPane(), &tip);
+        QCOMPARE(f.control<QLabel>("bsSkinStatusPanel1")->text(), QStringLiteral("正文"));
+        QTRY_COMPARE(f.control<QLabel>("ZhWenHang")->text(), QStringLiteral("正文：2行"));
         // The main text keeps the middle two thirds of the text area.
-        m_window->resize(1200, 500);
-        QTRY_COMPARE(control<QWidget>("PanelLeft")->width(),
-                     control<QWidget>("PanelMain")->width() / 6);
-        QCOMPARE(control<QWidget>("PanelRight")->width(), control<QWidget>("PanelLeft")->width());
-        QVERIFY(control<QWidget>("PanelLeft")->width() > 100);
+        f.window->resize(1200, 500);
+        QTRY_COMPARE(f.control<QWidget>("PanelLeft")->width(),
+                     f.control<QWidget>("PanelMain")->width() / 6);
+        QCOMPARE(f.control<QWidget>("PanelRight")->width(),
+                 f.control<QWidget>("PanelLeft")->width());
+        QVERIFY(f.control<QWidget>("PanelLeft")->width() > 100);
     }
 };
 

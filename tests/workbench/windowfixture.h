@@ -112,9 +112,12 @@ public:
         return prompts.problems() + fileDialogs.allProblems();
     }
 
-    workbench::TQuillmere& open() {
+    /// Opens the window on the collection; the program folder is the
+    /// collection's unless `programFolder` is given.
+    workbench::TQuillmere& open(const std::filesystem::path& programFolder = {}) {
         window = std::make_unique<workbench::TQuillmere>(
-            workbench::Services{prompts, desktop, root(), root(), &fileDialogs});
+            workbench::Services{prompts, desktop, root(),
+                                programFolder.empty() ? root() : programFolder, &fileDialogs});
         window->show();
         return *window;
     }
