@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -402,12 +403,35 @@ QColor PaperColour(Skin skin) {
 void ApplySkinToApplication(Skin skin) {
     initWorkbenchResources();
     platform::InstallDialogTexts();
-    if (dynamic_cast<InkArrowStyle*>(QApplication::style()) == nullptr) {
-        QApplication::setStyle(new InkArrowStyle); // the application owns it
+    // Set once: under a style sheet QApplication::style() is the sheet's
+    // wrapper, and setting the style again would polish every widget anew
+    // (losing the fonts set on them).
+    static QPointer<QStyle> style;
+    if (style == nullptr) {
+        style = new InkArrowStyle;
+        QApplication::setStyle(style); // the application owns it
     }
     const SkinColours& colours = ColoursOf(skin);
+    const QString sheet = SheetFor(colours);
+    if (qApp->styleSheet() == sheet) {
+        return; // already the look of every window
+    }
+    // A new sheet polishes every widget again, which drops the fonts set on
+    // widgets (the panes' fonts, a font chosen in 改变正文字体...): they are
+    // put back afterwards.
+    std::vector<std::pair<QPointer<QWidget>, QFont>> fonts;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->testAttribute(Qt::WA_SetFont)) {
+            fonts.emplace_back(widget, widget->font());
+        }
+    }
     QApplication::setPalette(PaletteFor(colours));
-    qApp->setStyleSheet(SheetFor(colours));
+    qApp->setStyleSheet(sheet);
+    for (const auto& [widget, font] : fonts) {
+        if (widget != nullptr) {
+            widget->setFont(font);
+        }
+    }
 }
 
 void ApplySkin(QMainWindow*, const Quillmere1Ui& ui, Skin skin) {
