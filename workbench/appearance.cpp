@@ -136,9 +136,10 @@ QWidget#PanelCaiDan QToolButton { border: none; border-radius: 2px; color: {barT
                                   background: transparent; font-size: 14px; }
 QWidget#PanelCaiDan QToolButton:hover { background: {barHover}; }
 QWidget#PanelCaiDan QToolButton:checked { background: {barChecked}; color: {barCheckedText}; }
-QToolButton#StripLeft, QToolButton#StripRight { background: {bar}; color: {barText};
-    border: none; font-size: 12px; padding: 0; }
-QToolButton#StripLeft:hover, QToolButton#StripRight:hover { background: {barHover}; }
+QWidget#PanelCaiDan QToolButton#StripLeft, QWidget#PanelCaiDan QToolButton#StripRight {
+    background: {bar}; color: {barText}; border: none; padding: 0; }
+QWidget#PanelCaiDan QToolButton#StripLeft:hover,
+QWidget#PanelCaiDan QToolButton#StripRight:hover { background: {barHover}; }
 
 QWidget#KuList { background: {column}; }
 QWidget#PanelFind { background: {column}; border-bottom: 1px solid {fieldLine}; }

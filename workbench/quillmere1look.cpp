@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kCategoryBarGap = 10; // between the button strip and the search button
 constexpr int kStripStep = 72;      // one category button
-constexpr int kStripArrowWidth = 14;
+constexpr int kStripArrowWidth = 18;
 
 /// Runs `onResize` when a watched widget changes size and turns the mouse
 /// wheel over it into `onWheel(steps)`.
@@ -94,6 +94,7 @@ void TQuillmere::connectLookHandlers() {
         },
         [this](int steps) { scrollCategoryStrip(steps * kStripStep); });
     m_ui.PanelCaiDan->installEventFilter(watcher);
+    m_ui.ScrollPanel1->installEventFilter(watcher); // the arrows follow its own size
     m_ui.ScrollPanel1->viewport()->installEventFilter(watcher);
 }
 

@@ -389,6 +389,17 @@ private slots:
         QVERIFY(last->mapTo(strip, QPoint(last->width(), 0)).x() <= strip->width());
     }
 
+    void narrowWindowShowsTheStripArrowsFromTheStart() {
+        f.collection->writeSettings({{"SET", "W", "500"}, {"SET", "H", "400"}});
+        f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto* strip = f.control<QScrollArea>("ScrollPanel1");
+        auto* right = f.control<QToolButton>("StripRight");
+        QTRY_VERIFY(right->isVisible());
+        QCOMPARE(right->geometry().right(), strip->width() - 1);
+        QCOMPARE(right->height(), strip->height());
+    }
+
     // ---- About box ---------------------------------------------------------------------
 
     void aboutBoxStartsOnPage1AndLeavesThroughPage2() {
