@@ -485,6 +485,26 @@ private slots:
         QVERIFY(box.MemoRYB->isReadOnly());
     }
 
+    void aboutTextLines_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CR LF after every line") << QByteArray("a\r\nb\r\n") << "a\nb";
+        QTest::newRow("no break after the last") << QByteArray("a\r\nb") << "a\nb";
+        QTest::newRow("LF only, empty line kept") << QByteArray("a\n\nb\n") << "a\n\nb";
+        QTest::newRow("lone CR") << QByteArray("a\rb") << "a\nb";
+        QTest::newRow("empty file") << QByteArray() << "";
+        QTest::newRow("GB18030") << QByteArray::fromStdString(storage::Utf8ToGb18030("荣誉榜\r\n"))
+                                 << "荣誉榜";
+    }
+    void aboutTextLines() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        const std::filesystem::path file = f.root() / "Readryb.dll";
+        WriteText(file, stored.toStdString());
+        QCOMPARE(workbench::ReadAboutText(file), shown);
+        QCOMPARE(workbench::ReadAboutText(f.root() / "missing.dll"), QString());
+    }
+
     void shippedAboutTextsAreFound() {
         // The build puts the four texts beside the program; a collection
         // elsewhere (QUILLMERE_HOME) still shows them.
