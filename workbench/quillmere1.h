@@ -122,7 +122,6 @@ private:
     QToolButton* m_stripLeft = nullptr;
     QToolButton* m_stripRight = nullptr;
 
-public:
 signals:
     /// Every text shown in the status bar's message panel, progress included.
     void statusShown(const QString& text);
