@@ -195,7 +195,8 @@ QLineEdit, QSpinBox, QAbstractSpinBox { background: {field}; color: {text};
     selection-background-color: {accent}; selection-color: {accentText}; }
 QLineEdit:focus, QAbstractSpinBox:focus { border-color: {accent}; }
 QPushButton { background: {face}; border: 1px solid {fieldLine}; border-radius: 2px;
-              padding: 4px 12px; color: {text}; min-width: 56px; }
+              padding: 3px 6px; color: {text}; }
+QDialog QPushButton { padding: 4px 12px; min-width: 56px; }
 QPushButton:hover { background: {faceHover}; }
 QPushButton:pressed { background: {accent}; color: {accentText}; border-color: {accent}; }
 QPushButton:default { border-color: {accent}; }

@@ -353,6 +353,17 @@ private slots:
         QCOMPARE(f.control<QWidget>("PanelBZhu")->width(), 133);
         QCOMPARE(f.control<QSplitter>("bsSkinSplitter1")->handleWidth(), 5);
         QCOMPARE(f.control<QSplitter>("bsSkinSplitter2")->handleWidth(), 5);
+        // The search view's panel fits the column under every skin.
+        for (const char* item : {"N19", "N20", "N30", "N57"}) {
+            f.action(item)->trigger();
+            f.click(20);
+            QTRY_VERIFY(f.control<QWidget>("PanelFind")->isVisible());
+            QCOMPARE(f.control<QWidget>("KuList")->width(), 150);
+            const QWidget* last = f.control<QWidget>("ButtonZhuanDao1");
+            QVERIFY(last->mapTo(f.control<QWidget>("PanelFind"), QPoint(last->width(), 0)).x() <=
+                    150);
+            f.click(9);
+        }
     }
 
     void categoryBarKeepsTheSearchButtonAndScrollsTheRest() {
