@@ -202,6 +202,12 @@ QPushButton:pressed { background: {accent}; color: {accentText}; border-color: {
 QPushButton:default { border-color: {accent}; }
 QPushButton:disabled { color: {disabled}; }
 QRadioButton, QCheckBox { color: {text}; spacing: 6px; }
+QRadioButton::indicator { width: 11px; height: 11px; border-radius: 6px;
+                          border: 1px solid {handleHover}; background: {field}; }
+QRadioButton::indicator:hover { border-color: {accent}; }
+QRadioButton::indicator:checked { border-color: {accent};
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+        stop: 0 {accent}, stop: 0.5 {accent}, stop: 0.62 {field}, stop: 1 {field}); }
 QLabel { color: {text}; }
 QGroupBox { color: {text}; border: 1px solid {fieldLine}; border-radius: 2px;
             margin-top: 10px; padding-top: 6px; }
