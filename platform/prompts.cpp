@@ -1,5 +1,7 @@
 #include "platform/prompts.h"
 
+#include "platform/dialogtexts.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
@@ -7,13 +9,6 @@
 #include <QPushButton>
 
 namespace platform {
-namespace {
-
-const QString kOk = QStringLiteral("确定");
-const QString kCancel = QStringLiteral("取消");
-
-} // namespace
-
 QWidget* QtPrompts::owner() const {
     return m_parent ? m_parent.data() : QApplication::activeWindow();
 }
@@ -23,8 +18,8 @@ QString QtPrompts::inputBox(const QString& title, const QString& prompt, const Q
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(proposed);
-    dialog.setOkButtonText(kOk);
-    dialog.setCancelButtonText(kCancel);
+    dialog.setOkButtonText(DialogTextOf("MSG_BTN_OK"));
+    dialog.setCancelButtonText(DialogTextOf("MSG_BTN_CANCEL"));
     dialog.setInputMode(QInputDialog::TextInput);
     if (dialog.exec() != QDialog::Accepted) {
         return proposed.trimmed();
@@ -33,34 +28,35 @@ QString QtPrompts::inputBox(const QString& title, const QString& prompt, const Q
 }
 
 bool QtPrompts::confirm(const QString& text, ConfirmButtons buttons) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("确定"), text, QMessageBox::NoButton,
-                    owner());
+    QMessageBox box(QMessageBox::Question, DialogTextOf("MSG_CAP_CONFIRM"), text,
+                    QMessageBox::NoButton, owner());
     QAbstractButton* goOn = nullptr;
     if (buttons == ConfirmButtons::YesNoCancel) {
-        goOn = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        box.setEscapeButton(box.addButton(kCancel, QMessageBox::RejectRole));
+        goOn = box.addButton(DialogTextOf("MSG_BTN_YES"), QMessageBox::YesRole);
+        box.addButton(DialogTextOf("MSG_BTN_NO"), QMessageBox::NoRole);
+        box.setEscapeButton(box.addButton(DialogTextOf("MSG_BTN_CANCEL"), QMessageBox::RejectRole));
     } else {
-        goOn = box.addButton(kOk, QMessageBox::AcceptRole);
-        box.setEscapeButton(box.addButton(kCancel, QMessageBox::RejectRole));
+        goOn = box.addButton(DialogTextOf("MSG_BTN_OK"), QMessageBox::AcceptRole);
+        box.setEscapeButton(box.addButton(DialogTextOf("MSG_BTN_CANCEL"), QMessageBox::RejectRole));
     }
     box.exec();
     return box.clickedButton() == goOn;
 }
 
 void QtPrompts::information(const QString& text) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), text, QMessageBox::NoButton,
-                    owner());
-    box.addButton(kOk, QMessageBox::AcceptRole);
+    QMessageBox box(QMessageBox::Information, DialogTextOf("MSG_CAP_INFORMATION"), text,
+                    QMessageBox::NoButton, owner());
+    box.addButton(DialogTextOf("MSG_BTN_OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 
 void QtPrompts::error(const QString& text) {
     QWidget* parent = owner();
-    const QString caption =
-        parent && !parent->windowTitle().isEmpty() ? parent->windowTitle() : QStringLiteral("错误");
+    const QString caption = parent && !parent->windowTitle().isEmpty()
+                                ? parent->windowTitle()
+                                : DialogTextOf("MSG_CAP_ERROR");
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::NoButton, parent);
-    box.addButton(kOk, QMessageBox::AcceptRole);
+    box.addButton(DialogTextOf("MSG_BTN_OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 

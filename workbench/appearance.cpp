@@ -1,5 +1,6 @@
 #include "workbench/appearance.h"
 
+#include "platform/dialogtexts.h"
 #include "workbench/quillmere1ui.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -29,80 +31,285 @@ namespace {
 
 constexpr int kInterfacePixels = 13;
 
+/// The colours of one skin; the style sheet below is written once in terms
+/// of them, so the four skins differ only here and stay equally complete.
+struct SkinColours {
+    const char* window; // window and dialog background
+    const char* text;   // text on it
+    const char* bar;    // menu bar, category bar, status bar
+    const char* barText;
+    const char* barLine;    // lines between bars and regions
+    const char* barHover;   // a bar item under the mouse
+    const char* barChecked; // the pressed category button, the open menu
+    const char* barCheckedText;
+    const char* menu; // drop-down menus
+    const char* menuLine;
+    const char* accent; // selections in menus and lists, focus frames
+    const char* accentText;
+    const char* column; // the library column
+    const char* paper;  // the text panes and their margins
+    const char* paperText;
+    const char* noteText;
+    const char* selection; // selected text in the panes
+    const char* listHover;
+    const char* listSelected;
+    const char* listSelectedText;
+    const char* field; // input fields, drop-down lists
+    const char* fieldLine;
+    const char* face; // push buttons: the skin's button face
+    const char* faceHover;
+    const char* handle; // scroll bar handles
+    const char* handleHover;
+    const char* disabled; // greyed texts
+    const char* splitter;
+    const char* splitterHover;
+    const char* statusText;
+    const char* fieldArrow; // the drop-down arrow on fields, and on the bars
+    const char* barArrow;
+};
+
+#define QM_DARK_ARROW ":/workbench/images/arrow-down.png"
+#define QM_LIGHT_ARROW ":/workbench/images/arrow-down-light.png"
+
 // 汉风: rice paper, ink and a seal's cinnabar.
-const char* const kHanFengSheet = R"(
-QMainWindow, QWidget#CentralArea { background: #f4efe6; color: #2f2a24; }
-QMenuBar { background: #ede6da; color: #2f2a24; border-bottom: 1px solid #d9cdb8;
+constexpr SkinColours kHanFeng{
+    "#f4efe6", "#2f2a24", "#ede6da", "#2f2a24", "#d9cdb8", "#e2d5bf", "#a8322d",     "#fffaf2",
+    "#fbf8f2", "#cdbfa6", "#a8322d", "#ffffff", "#faf7f1", "#ffffff", "#26221d",     "#4f473d",
+    "#ecd8b8", "#f1e9dc", "#f3e3d3", "#8c2620", "#ffffff", "#d3c6b0", "#f7f2e9",     "#efe6d6",
+    "#ddd2c0", "#c4b49a", "#b3a894", "#ebe3d5", "#dccfb9", "#5d554a", QM_DARK_ARROW, QM_DARK_ARROW};
+
+// 辉煌: the palace: vermilion lacquer, gold leaf and ivory silk.
+constexpr SkinColours kHuiHuang{
+    "#f6eddc", "#2e1a12", "#7a1d18",     "#f3dca6",     "#5e1410", "#952c24", "#d9a93f",
+    "#3d120d", "#fffaf0", "#d8b878",     "#a3261e",     "#fff6e0", "#fbf4e6", "#fffcf5",
+    "#2b1a12", "#5b3a2a", "#f1d9a4",     "#f6e8cc",     "#f3dcae", "#8a1c14", "#fffdf8",
+    "#d6bd8c", "#f1e0bb", "#ead29e",     "#e2c893",     "#c9a45e", "#b59c80", "#e6d2ad",
+    "#d5b67a", "#f3dca6", QM_DARK_ARROW, QM_LIGHT_ARROW};
+
+// 淡雅: celadon glaze and morning mist.
+constexpr SkinColours kDanYa{
+    "#edf1ee", "#2e3b37", "#e2eae6", "#33433e", "#c6d4cd", "#d2dfd9", "#5b8a7b",     "#ffffff",
+    "#f8fbf9", "#bfcfc8", "#5b8a7b", "#ffffff", "#f3f7f5", "#fcfdfc", "#24302c",     "#4a5a55",
+    "#cfe3db", "#e5eeea", "#d9eae3", "#2c5d4f", "#ffffff", "#c0d0c9", "#dde8e3",     "#cfdfd8",
+    "#c7d7d0", "#a2bbb0", "#a5b5ae", "#dce5e1", "#c3d3cc", "#4d5d58", QM_DARK_ARROW, QM_DARK_ARROW};
+
+// 光辉: lamplight on a night of deep indigo: gold on ink-blue.
+constexpr SkinColours kGuangHui{
+    "#1c2130", "#e4dccb", "#141926",      "#d8cdb2",     "#2a3143", "#252c3d", "#d9a441",
+    "#1b1f2a", "#222939", "#38405a",      "#d9a441",     "#1b1f2a", "#1e2433", "#242a39",
+    "#ece4d0", "#c4bba5", "#5c4a26",      "#283043",     "#342f25", "#f0c56a", "#2a3142",
+    "#3d465b", "#2d3547", "#39425a",      "#3e475c",     "#5b6680", "#697089", "#161b27",
+    "#2f3750", "#b9b09a", QM_LIGHT_ARROW, QM_LIGHT_ARROW};
+
+const SkinColours& ColoursOf(Skin skin) {
+    switch (skin) {
+    case Skin::HuiHuang:
+        return kHuiHuang;
+    case Skin::DanYa:
+        return kDanYa;
+    case Skin::GuangHui:
+        return kGuangHui;
+    case Skin::HanFeng:
+        break;
+    }
+    return kHanFeng;
+}
+
+// The look of every window of the workbench and of its dialogs, in terms of
+// the colours above ({name} stands for a colour of SkinColours).
+const char* const kSheet = R"(
+QMainWindow, QWidget#CentralArea, QDialog { background: {window}; color: {text}; }
+QMenuBar { background: {bar}; color: {barText}; border-bottom: 1px solid {barLine};
            padding: 0 4px; }
-QMenuBar::item { padding: 3px 10px; background: transparent; }
-QMenuBar::item:selected { background: #e2d5bf; }
-QMenuBar::item:pressed { background: #a8322d; color: #ffffff; }
-QMenu { background: #fbf8f2; color: #2f2a24; border: 1px solid #cdbfa6; padding: 4px 0; }
+QMenuBar::item { padding: 3px 10px; background: transparent; color: {barText}; }
+QMenuBar::item:selected { background: {barHover}; }
+QMenuBar::item:pressed { background: {barChecked}; color: {barCheckedText}; }
+QMenu { background: {menu}; color: {text}; border: 1px solid {menuLine}; padding: 4px 0; }
 QMenu::item { padding: 4px 28px 4px 24px; }
-QMenu::item:selected { background: #a8322d; color: #ffffff; }
-QMenu::item:disabled { color: #b3a894; }
-QMenu::separator { height: 1px; background: #e0d5c2; margin: 4px 10px; }
+QMenu::item:selected { background: {accent}; color: {accentText}; }
+QMenu::item:disabled { color: {disabled}; }
+QMenu::separator { height: 1px; background: {menuLine}; margin: 4px 10px; }
 
-QWidget#PanelCaiDan { background: #ede6da; border-bottom: 1px solid #d9cdb8; }
+QWidget#PanelCaiDan { background: {bar}; border-bottom: 1px solid {barLine}; }
 QScrollArea#ScrollPanel1, QWidget#ButtonStrip { background: transparent; }
-QWidget#PanelCaiDan QToolButton { border: none; border-radius: 2px; color: #4a4238;
+QWidget#PanelCaiDan QToolButton { border: none; border-radius: 2px; color: {barText};
                                   background: transparent; font-size: 14px; }
-QWidget#PanelCaiDan QToolButton:hover { background: #e2d5bf; color: #2f2a24; }
-QWidget#PanelCaiDan QToolButton:checked { background: #a8322d; color: #fffaf2; }
+QWidget#PanelCaiDan QToolButton:hover { background: {barHover}; }
+QWidget#PanelCaiDan QToolButton:checked { background: {barChecked}; color: {barCheckedText}; }
+QWidget#PanelCaiDan QToolButton#StripLeft, QWidget#PanelCaiDan QToolButton#StripRight {
+    background: {bar}; color: {barText}; border: none; padding: 0; }
+QWidget#PanelCaiDan QToolButton#StripLeft:hover,
+QWidget#PanelCaiDan QToolButton#StripRight:hover { background: {barHover}; }
 
-QWidget#KuList { background: #faf7f1; }
-QWidget#Panel1 { background: #ffffff; border-bottom: 1px solid #e3d9c8; }
-QWidget#PanelFind { background: #faf7f1; border-bottom: 1px solid #e3d9c8; }
-QComboBox { background: #ffffff; border: 1px solid #d3c6b0; border-radius: 2px;
-            padding: 1px 4px; color: #2f2a24; }
-QComboBox:hover { border-color: #a8322d; }
+QWidget#KuList { background: {column}; }
+QWidget#PanelFind { background: {column}; border-bottom: 1px solid {fieldLine}; }
+QComboBox { background: {field}; border: 1px solid {fieldLine}; border-radius: 2px;
+            padding: 1px 4px; color: {text}; }
+QComboBox:hover, QComboBox:focus { border-color: {accent}; }
 QComboBox::drop-down { border: none; width: 16px; }
-QComboBox::down-arrow { image: url(:/workbench/images/arrow-down.png); }
-QComboBox QAbstractItemView { background: #ffffff; selection-background-color: #a8322d;
-                              selection-color: #ffffff; border: 1px solid #cdbfa6; }
-QWidget#bsSkinUpDown1 QToolButton { border: none; width: 14px; color: #6b6256; }
-QWidget#bsSkinUpDown1 QToolButton:hover { background: #efe6d6; }
+QComboBox::down-arrow { image: url({fieldArrow}); }
+QComboBox#ComBoZhiDu1::down-arrow { image: url({barArrow}); }
+QComboBox QAbstractItemView { background: {field}; color: {text};
+                              selection-background-color: {accent};
+                              selection-color: {accentText}; border: 1px solid {menuLine}; }
+QWidget#bsSkinUpDown1 QToolButton { border: none; width: 14px; background: transparent; }
+QWidget#bsSkinUpDown1 QToolButton:hover { background: {listHover}; }
 
-QListView#ListBox1 { background: #faf7f1; color: #2f2a24; border: none; outline: none;
+QListView#ListBox1 { background: {column}; color: {text}; border: none; outline: none;
                      padding-top: 2px; }
 QListView#ListBox1::item { padding: 3px 6px 3px 9px; border-left: 3px solid transparent; }
-QListView#ListBox1::item:hover { background: #f1e9dc; }
-QListView#ListBox1::item:selected { background: #f3e3d3; color: #8c2620;
-                                    border-left: 3px solid #a8322d; }
+QListView#ListBox1::item:hover { background: {listHover}; }
+QListView#ListBox1::item:selected { background: {listSelected}; color: {listSelectedText};
+                                    border-left: 3px solid {accent}; }
 
-QSplitter::handle { background: #ebe3d5; }
-QSplitter::handle:hover { background: #dccfb9; }
+QSplitter::handle { background: {splitter}; }
+QSplitter::handle:hover { background: {splitterHover}; }
 
 QWidget#PanelMain, QWidget#Panel2, QFrame#PanelLeft, QFrame#PanelRight, QFrame#PanelTop,
-QFrame#PanelBottom, QFrame#PanelBZTop1, QFrame#PanelBZBoot1 { background: #ffffff; border: none; }
-QTextEdit#RichMain, QTextEdit#RichZZhBZh { background: #ffffff; color: #26221d; border: none;
-    selection-background-color: #ecd8b8; selection-color: #26221d; }
-QTextEdit#RichZZhBZh { color: #4f473d; }
+QFrame#PanelBottom, QFrame#PanelBZTop1, QFrame#PanelBZBoot1 { background: {paper}; border: none; }
+QTextEdit#RichMain, QTextEdit#RichZZhBZh { background: {paper}; color: {paperText}; border: none;
+    selection-background-color: {selection}; selection-color: {paperText}; }
+QTextEdit#RichZZhBZh { color: {noteText}; }
 
-QScrollBar:vertical { background: #ffffff; width: 10px; margin: 0; border: none; }
-QScrollBar::handle:vertical { background: #ddd2c0; border-radius: 3px; min-height: 28px;
+QScrollBar:vertical { background: {paper}; width: 10px; margin: 0; border: none; }
+QScrollBar:horizontal { background: {paper}; height: 10px; margin: 0; border: none; }
+QScrollBar::handle:vertical { background: {handle}; border-radius: 3px; min-height: 28px;
                               margin: 2px 2px; }
-QScrollBar::handle:vertical:hover { background: #c4b49a; }
-QScrollBar::handle:vertical:disabled { background: transparent; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
-QListView QScrollBar:vertical { background: #faf7f1; }
+QScrollBar::handle:horizontal { background: {handle}; border-radius: 3px; min-width: 28px;
+                                margin: 2px 2px; }
+QScrollBar::handle:hover { background: {handleHover}; }
+QScrollBar::handle:disabled { background: transparent; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QListView QScrollBar, QTreeView QScrollBar { background: {column}; }
 
-QStatusBar { background: #ede6da; color: #5d554a; border-top: 1px solid #d9cdb8; }
+QStatusBar { background: {bar}; color: {statusText}; border-top: 1px solid {barLine}; }
 QStatusBar::item { border: none; }
-QStatusBar QLabel { padding: 0 8px; }
-QLabel#bsSkinStatusPanel1 { border-left: 1px solid #d9cdb8; border-right: 1px solid #d9cdb8; }
+QStatusBar QLabel { padding: 0 8px; color: {statusText}; }
+QLabel#bsSkinStatusPanel1 { border-left: 1px solid {barLine}; border-right: 1px solid {barLine}; }
 QComboBox#ComBoZhiDu1 { padding: 0 4px; border-radius: 0; border: none;
-                        background: #e2d5bf; min-height: 0; }
+                        background: {barHover}; color: {barText}; min-height: 0; }
 
-QLineEdit { background: #ffffff; border: 1px solid #d3c6b0; border-radius: 2px; padding: 2px 4px; }
-QLineEdit:focus { border-color: #a8322d; }
-QPushButton { background: #f7f2e9; border: 1px solid #cdbfa6; border-radius: 2px;
-              padding: 3px 6px; color: #2f2a24; }
-QPushButton:hover { background: #efe6d6; }
-QPushButton:disabled { color: #b3a894; border-color: #e0d6c4; }
-QRadioButton { color: #2f2a24; }
+QLineEdit, QSpinBox, QAbstractSpinBox { background: {field}; color: {text};
+    border: 1px solid {fieldLine}; border-radius: 2px; padding: 2px 4px;
+    selection-background-color: {accent}; selection-color: {accentText}; }
+QLineEdit:focus, QAbstractSpinBox:focus { border-color: {accent}; }
+QPushButton { background: {face}; border: 1px solid {fieldLine}; border-radius: 2px;
+              padding: 3px 6px; color: {text}; }
+QDialog QPushButton { padding: 4px 12px; min-width: 56px; }
+QPushButton:hover { background: {faceHover}; }
+QPushButton:pressed { background: {accent}; color: {accentText}; border-color: {accent}; }
+QPushButton:default { border-color: {accent}; }
+QPushButton:disabled { color: {disabled}; }
+QRadioButton, QCheckBox { color: {text}; spacing: 6px; }
+QRadioButton::indicator { width: 11px; height: 11px; border-radius: 6px;
+                          border: 1px solid {handleHover}; background: {field}; }
+QRadioButton::indicator:hover { border-color: {accent}; }
+QRadioButton::indicator:checked { border-color: {accent};
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+        stop: 0 {accent}, stop: 0.5 {accent}, stop: 0.62 {field}, stop: 1 {field}); }
+QLabel { color: {text}; }
+QGroupBox { color: {text}; border: 1px solid {fieldLine}; border-radius: 2px;
+            margin-top: 10px; padding-top: 6px; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
+QToolTip { background: {menu}; color: {text}; border: 1px solid {menuLine}; padding: 2px 4px; }
+
+QListView, QTreeView, QTableView { background: {field}; color: {text};
+    border: 1px solid {fieldLine}; selection-background-color: {accent};
+    selection-color: {accentText}; alternate-background-color: {column}; }
+QHeaderView::section { background: {face}; color: {text}; border: none;
+                        border-right: 1px solid {fieldLine}; border-bottom: 1px solid {fieldLine};
+                        padding: 3px 6px; }
+QDialog QToolButton { background: transparent; border: 1px solid transparent; border-radius: 2px;
+                      padding: 2px; color: {text}; }
+QDialog QToolButton:hover { background: {faceHover}; border-color: {fieldLine}; }
+
+QTabWidget::pane { border: 1px solid {fieldLine}; background: {window}; top: -1px; }
+QTabBar::tab { background: {face}; color: {text}; border: 1px solid {fieldLine};
+               border-bottom: none; padding: 5px 12px; margin-right: 2px;
+               border-top-left-radius: 3px; border-top-right-radius: 3px; }
+QTabBar::tab:hover { background: {faceHover}; }
+QTabBar::tab:selected { background: {window}; color: {accent}; border-top: 2px solid {accent}; }
+
+QLabel#AboutHeading { color: {accent}; font-size: 18px; font-weight: bold; padding: 4px 2px; }
+QLabel#AboutText { color: {text}; }
+QFrame#ExPanel { background: {paper}; border: 1px solid {fieldLine}; border-radius: 2px; }
+QWidget#ExPanelHeader { background: {bar}; border-bottom: 1px solid {barLine}; }
+QWidget#ExPanelHeader QLabel { color: {barText}; font-weight: bold; }
+QToolButton#ExPanelClose { background: transparent; border: none; color: {barText};
+                           font-size: 14px; padding: 0 4px; }
+QToolButton#ExPanelClose:hover { background: {accent}; color: {accentText}; }
+QPlainTextEdit { background: {paper}; color: {paperText}; border: none;
+                 selection-background-color: {selection}; selection-color: {paperText}; }
 )";
+
+QString SheetFor(const SkinColours& c) {
+    const std::pair<const char*, const char*> colours[] = {
+        {"window", c.window},
+        {"text", c.text},
+        {"barText", c.barText},
+        {"barLine", c.barLine},
+        {"barHover", c.barHover},
+        {"barCheckedText", c.barCheckedText},
+        {"barChecked", c.barChecked},
+        {"bar", c.bar},
+        {"menuLine", c.menuLine},
+        {"menu", c.menu},
+        {"accentText", c.accentText},
+        {"accent", c.accent},
+        {"column", c.column},
+        {"paperText", c.paperText},
+        {"paper", c.paper},
+        {"noteText", c.noteText},
+        {"selection", c.selection},
+        {"listHover", c.listHover},
+        {"listSelectedText", c.listSelectedText},
+        {"listSelected", c.listSelected},
+        {"fieldLine", c.fieldLine},
+        {"field", c.field},
+        {"faceHover", c.faceHover},
+        {"face", c.face},
+        {"handleHover", c.handleHover},
+        {"handle", c.handle},
+        {"disabled", c.disabled},
+        {"splitterHover", c.splitterHover},
+        {"splitter", c.splitter},
+        {"statusText", c.statusText},
+        {"fieldArrow", c.fieldArrow},
+        {"barArrow", c.barArrow},
+    };
+    QString sheet = QString::fromUtf8(kSheet);
+    for (const auto& [name, colour] : colours) {
+        sheet.replace(u'{' + QString::fromLatin1(name) + u'}', QString::fromLatin1(colour));
+    }
+    return sheet;
+}
+
+/// The palette that goes with the sheet, for what a style sheet does not
+/// reach (colour pickers, focus frames, the parts drawn by the style).
+QPalette PaletteFor(const SkinColours& c) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(c.window));
+    palette.setColor(QPalette::WindowText, QColor(c.text));
+    palette.setColor(QPalette::Base, QColor(c.field));
+    palette.setColor(QPalette::AlternateBase, QColor(c.column));
+    palette.setColor(QPalette::Text, QColor(c.text));
+    palette.setColor(QPalette::Button, QColor(c.face));
+    palette.setColor(QPalette::ButtonText, QColor(c.text));
+    palette.setColor(QPalette::Highlight, QColor(c.accent));
+    palette.setColor(QPalette::HighlightedText, QColor(c.accentText));
+    palette.setColor(QPalette::ToolTipBase, QColor(c.menu));
+    palette.setColor(QPalette::ToolTipText, QColor(c.text));
+    palette.setColor(QPalette::PlaceholderText, QColor(c.disabled));
+    palette.setColor(QPalette::Light, QColor(c.faceHover));
+    palette.setColor(QPalette::Mid, QColor(c.fieldLine));
+    palette.setColor(QPalette::Dark, QColor(c.barLine));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, QColor(c.disabled));
+    }
+    return palette;
+}
 
 /// Fusion with the arrows of drop-down lists, spin arrows and scroll
 /// buttons drawn as thin ink chevrons instead of bevelled boxes.
@@ -156,8 +363,9 @@ private:
         const bool enabled = option->state & State_Enabled;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(enabled ? QColor(0x5d, 0x55, 0x4a) : QColor(0xc2, 0xb8, 0xa6), 1.4,
-                             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QColor ink = option->palette.color(enabled ? QPalette::Active : QPalette::Disabled,
+                                                 QPalette::ButtonText);
+        painter->setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->drawPath(path);
         painter->restore();
     }
@@ -192,21 +400,54 @@ void ApplyFonts(QMainWindow* window, const Quillmere1Ui& ui) {
     ui.RichZZhBZh->document()->setDefaultFont(SongFont(kNotePixels));
 }
 
-QColor ButtonFaceColour(Skin) {
-    // The face of the bars and buttons of the one look designed so far.
-    return QColor(0xed, 0xe6, 0xda);
+QColor ButtonFaceColour(Skin skin) {
+    return QColor(ColoursOf(skin).face);
 }
 
-void ApplySkin(QMainWindow* window, const Quillmere1Ui& ui, Skin skin) {
+QColor PaperColour(Skin skin) {
+    return QColor(ColoursOf(skin).paper);
+}
+
+void ApplySkinToApplication(Skin skin) {
     initWorkbenchResources();
-    if (dynamic_cast<InkArrowStyle*>(QApplication::style()) == nullptr) {
-        QApplication::setStyle(new InkArrowStyle); // the application owns it
+    platform::InstallDialogTexts();
+    // Set once: under a style sheet QApplication::style() is the sheet's
+    // wrapper, and setting the style again would polish every widget anew
+    // (losing the fonts set on them).
+    static QPointer<QStyle> style;
+    if (style == nullptr) {
+        style = new InkArrowStyle;
+        QApplication::setStyle(style); // the application owns it
     }
-    window->setStyleSheet(QString::fromUtf8(kHanFengSheet));
+    const SkinColours& colours = ColoursOf(skin);
+    const QString sheet = SheetFor(colours);
+    if (qApp->styleSheet() == sheet) {
+        return; // already the look of every window
+    }
+    // A new sheet polishes every widget again, which drops the fonts set on
+    // widgets (the panes' fonts, a font chosen in 改变正文字体...): they are
+    // put back afterwards.
+    std::vector<std::pair<QPointer<QWidget>, QFont>> fonts;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->testAttribute(Qt::WA_SetFont)) {
+            fonts.emplace_back(widget, widget->font());
+        }
+    }
+    QApplication::setPalette(PaletteFor(colours));
+    qApp->setStyleSheet(sheet);
+    for (const auto& [widget, font] : fonts) {
+        if (widget != nullptr) {
+            widget->setFont(font);
+        }
+    }
+}
+
+void ApplySkin(QMainWindow*, const Quillmere1Ui& ui, Skin skin) {
+    ApplySkinToApplication(skin);
     const QColor strip = skin == Skin::HanFeng ? QColor(Qt::white) : ButtonFaceColour(skin);
     ui.Panel1->setStyleSheet(
-        QStringLiteral("QWidget#Panel1 { background: %1; border-bottom: 1px solid #e3d9c8; }")
-            .arg(strip.name()));
+        QStringLiteral("QWidget#Panel1 { background: %1; border-bottom: 1px solid %2; }")
+            .arg(strip.name(), QString::fromLatin1(ColoursOf(skin).fieldLine)));
 }
 
 void ApplyLineSpacing(QTextEdit* pane, int percent) {

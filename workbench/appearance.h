@@ -1,5 +1,6 @@
 // How the workbench looks: the fonts of the window and the text panes, and
-// the skin, applied in one place.
+// the four skins of the 界面 menu, applied to the whole application in one
+// place.
 #pragma once
 
 #include "workbench/startupsettings.h"
@@ -29,13 +30,19 @@ inline constexpr int kNotePixels = 12;
 /// Sets the fonts of the window and its panes.
 void ApplyFonts(QMainWindow* window, const Quillmere1Ui& ui);
 
-/// Applies `skin` to the window; `Panel1` is white under 汉风 and takes the
-/// skin's button face otherwise. Only 汉风 has its own look so far: the other
-/// three show it too until they are designed.
+/// Makes `skin` the look of the whole application: every window and dialog,
+/// open or still to come, redraws with it. Also puts the Chinese dialog texts
+/// in place (platform/dialogtexts.h).
+void ApplySkinToApplication(Skin skin);
+
+/// Applies `skin` to the application; `Panel1` of the main window is white
+/// under 汉风 and takes the skin's button face otherwise.
 void ApplySkin(QMainWindow* window, const Quillmere1Ui& ui, Skin skin);
 
 /// The skin's button-face colour.
 QColor ButtonFaceColour(Skin skin);
+/// The colour behind the text panes under the skin.
+QColor PaperColour(Skin skin);
 
 /// Line spacing of a pane (percent of the font height); set again whenever
 /// the pane receives a new text.

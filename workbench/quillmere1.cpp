@@ -112,7 +112,6 @@ void TQuillmere::connectHandlers() {
     for (QAction* exportBook : {m_ui.DaoChuExe1, m_ui.N44}) {
         connect(exportBook, &QAction::triggered, this, [this] { DaoChuExe1Execute(); });
     }
-    connect(m_ui.N19, &QAction::triggered, this, [this] { N19Click(); });
     for (QAction* edit : {m_ui.EditUndo1, m_ui.EditCopy1, m_ui.EditCut1, m_ui.EditPaste1,
                           m_ui.EditDelete1, m_ui.EditSelectAll1}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
@@ -145,6 +144,7 @@ void TQuillmere::connectHandlers() {
     connectEntryHandlers();
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
+    connectLookHandlers();
 
     connect(m_ui.List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
@@ -282,15 +282,6 @@ void TQuillmere::FormClose(QCloseEvent* event) {
         m_settings.Save(copy);
     });
     event->accept();
-}
-
-void TQuillmere::N19Click() {
-    // The other three skins come with their looks; until then 汉风 is the
-    // only one that can be chosen.
-    m_ui.N19->setChecked(true);
-    m_skin = Skin::HanFeng;
-    ApplySkin(this, m_ui, m_skin);
-    m_settings.SettingsAccess("d", kSetSection, "JM");
 }
 
 bool TQuillmere::guarded(const std::function<void()>& handler) {

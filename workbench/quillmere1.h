@@ -22,6 +22,7 @@
 
 class QAbstractButton;
 class QTextEdit;
+class QToolButton;
 
 namespace platform {
 class Desktop;
@@ -170,6 +171,32 @@ private:
     /// The open and save dialogs: the services' or, without, those on screen.
     platform::FileDialogs& fileDialogs();
     std::unique_ptr<platform::FileDialogs> m_screenDialogs;
+
+public:
+    // Appearance, about box and help (quillmere1look.cpp).
+    void N20Click();
+    void N30Click();
+    void N57Click();
+    /// Changes the skin: checks its 界面 item, applies it to every window,
+    /// colours Panel1 and records SET/JM (deleted for 汉风).
+    void ChangeSkin(Skin skin);
+    Skin skin() const { return m_skin; }
+    void ChgZhengWenZT1Click();
+    void ChgBeiZhuZT1Click();
+    void ChgTXTColor1Click();
+    void PanelCaiDanResize();
+    void AboutExecute();
+    void JianjieExecute();
+
+private:
+    void connectLookHandlers();
+    /// Scrolls the category buttons by `step` pixels (arrows and wheel).
+    void scrollCategoryStrip(int step);
+    void syncStripArrows();
+    /// The colour chosen last in 改变文本背景色 (black before the first choice).
+    QColor m_textBackground = Qt::black;
+    QToolButton* m_stripLeft = nullptr;
+    QToolButton* m_stripRight = nullptr;
 
 signals:
     /// Every text shown in the status bar's message panel, progress included.

@@ -205,18 +205,18 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
 
     SettingsMenu = MainMenu1->addMenu(QStringLiteral("设置[&S]"));
     SettingsMenu->setObjectName(QStringLiteral("SettingsMenu"));
-    ChgZhengWenZT1 = laterAction(window, "ChgZhengWenZT1", QStringLiteral("改变正文字体..."));
-    ChgBeiZhuZT1 = laterAction(window, "ChgBeiZhuZT1", QStringLiteral("改变备注字体..."));
-    ChgTXTColor1 = laterAction(window, "ChgTXTColor1", QStringLiteral("改变文本背景色"));
+    ChgZhengWenZT1 = makeAction(window, "ChgZhengWenZT1", QStringLiteral("改变正文字体..."));
+    ChgBeiZhuZT1 = makeAction(window, "ChgBeiZhuZT1", QStringLiteral("改变备注字体..."));
+    ChgTXTColor1 = makeAction(window, "ChgTXTColor1", QStringLiteral("改变文本背景色"));
     SettingsMenu->addActions({ChgZhengWenZT1, ChgBeiZhuZT1, ChgTXTColor1});
 
     SkinMenu = MainMenu1->addMenu(QStringLiteral("界面[&I]"));
     SkinMenu->setObjectName(QStringLiteral("SkinMenu"));
     SkinGroup = new QActionGroup(window);
     N19 = makeAction(window, "N19", QStringLiteral("汉风"));
-    N20 = laterAction(window, "N20", QStringLiteral("辉煌"));
-    N30 = laterAction(window, "N30", QStringLiteral("淡雅"));
-    N57 = laterAction(window, "N57", QStringLiteral("光辉"));
+    N20 = makeAction(window, "N20", QStringLiteral("辉煌"));
+    N30 = makeAction(window, "N30", QStringLiteral("淡雅"));
+    N57 = makeAction(window, "N57", QStringLiteral("光辉"));
     for (QAction* item : {N19, N20, N30, N57}) {
         item->setCheckable(true);
         SkinGroup->addAction(item);
@@ -226,8 +226,8 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
 
     HelpMenu = MainMenu1->addMenu(QStringLiteral("帮助[&H]"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    Jianjie = laterAction(window, "Jianjie", QStringLiteral("软件简介"));
-    About = laterAction(window, "About", QStringLiteral("关于..."));
+    Jianjie = makeAction(window, "Jianjie", QStringLiteral("软件简介"));
+    About = makeAction(window, "About", QStringLiteral("关于..."));
     HelpF = makeAction(window, "HelpF", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1));
     HelpMenu->addActions({Jianjie, About, HelpF});
 

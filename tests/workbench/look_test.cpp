@@ -1,0 +1,594 @@
+// Appearance, about box and help on real widgets (offscreen): the skins and
+// how the choice is kept, the texts of the standard dialogs, the font and
+// colour commands, the margin and category-bar rules, the about box's pages
+// and its way out, 软件简介 and 帮助.
+#include "platform/dialogtexts.h"
+#include "storage/textcodec.h"
+#include "windowfixture.h"
+#include "workbench/appearance.h"
+#include "workbench/unitabout1.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+#include <functional>
+#include <set>
+
+using collectionbuilder::MakeLibrary;
+using collectionbuilder::NumberedEntries;
+using workbench::Skin;
+using workbench::TAboutst1;
+
+namespace {
+
+QString SettingValue(const collectionbuilder::Collection& c, const char* key) {
+    return QString::fromStdString(c.readSettings().ReadString("SET", key, "<none>"));
+}
+
+/// Runs `script` on the modal dialog that the next call opens, as soon as it
+/// is shown; `seen` tells whether it ran.
+void OnNextModal(const std::function<void(QWidget*)>& script, bool* seen) {
+    *seen = false;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [script, seen, poll] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            *seen = true;
+            script(modal);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+QColor PixelOf(QWidget* widget, QPoint at = {4, 4}) {
+    return widget->grab().toImage().pixelColor(at);
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+class LookTest : public QObject {
+    Q_OBJECT
+
+private:
+    windowfixture::WindowFixture f;
+
+    /// A window whose program folder (companion program, Readme.txt) is
+    /// `programFolder` rather than the collection.
+    workbench::TQuillmere& openWithProgramFolder(const std::filesystem::path& programFolder) {
+        f.window = std::make_unique<workbench::TQuillmere>(
+            workbench::Services{f.prompts, f.desktop, f.root(), programFolder});
+        f.window->show();
+        return *f.window;
+    }
+    QWidget* panel1() const { return f.control<QWidget>("Panel1"); }
+
+private slots:
+    void init() { f.reset(); }
+    void cleanup() {
+        const QStringList problems = f.finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // ---- Skins ----------------------------------------------------------------
+
+    void skinChoiceIsWrittenAndRestored_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QString>("jm");
+        QTest::newRow("辉煌") << "N20" << int(Skin::HuiHuang) << "1";
+        QTest::newRow("淡雅") << "N30" << int(Skin::DanYa) << "2";
+        QTest::newRow("光辉") << "N57" << int(Skin::GuangHui) << "3";
+        QTest::newRow("汉风") << "N19" << int(Skin::HanFeng) << "<none>";
+    }
+    void skinChoiceIsWrittenAndRestored() {
+        QFETCH(QString, item);
+        QFETCH(int, skin);
+        QFETCH(QString, jm);
+        // Start from another stored skin, so that every choice changes it.
+        f.collection->writeSettings({{"SET", "JM", skin == int(Skin::DanYa) ? "3" : "2"}});
+        const QColor strip = skin == int(Skin::HanFeng) ? QColor(Qt::white)
+                                                        : workbench::ButtonFaceColour(Skin(skin));
+        f.open();
+        f.action(qPrintable(item))->trigger();
+        QVERIFY(f.action(qPrintable(item))->isChecked());
+        QCOMPARE(int(f.window->skin()), skin);
+        QCOMPARE(SettingValue(*f.collection, "JM"), jm);
+        QCOMPARE(PixelOf(panel1(), {1, 1}), strip);
+
+        QVERIFY(f.close());
+        f.open();
+        QVERIFY(f.action(qPrintable(item))->isChecked());
+        QCOMPARE(int(f.window->skin()), skin);
+        QCOMPARE(PixelOf(panel1(), {1, 1}), strip);
+        // The choice survives the exit, which rewrites the whole file.
+        QVERIFY(f.close());
+        QCOMPARE(SettingValue(*f.collection, "JM"), jm);
+    }
+
+    void unknownStoredSkinReadsAsHanFeng() {
+        f.collection->writeSettings({{"SET", "JM", "7"}});
+        f.open();
+        QVERIFY(f.action("N19")->isChecked());
+        QCOMPARE(f.window->skin(), Skin::HanFeng);
+        QCOMPARE(PixelOf(panel1(), {1, 1}), QColor(Qt::white));
+        QCOMPARE(SettingValue(*f.collection, "JM"), QStringLiteral("7")); // not rewritten
+    }
+
+    void everySkinLooksDifferentAndReachesOtherWindows() {
+        // A dialog that knows nothing of skins takes the look of the skin
+        // chosen, also when it is created after the choice.
+        f.open();
+        std::set<QRgb> dialogColours;
+        std::set<QRgb> bars;
+        for (const char* item : {"N19", "N20", "N30", "N57"}) {
+            f.action(item)->trigger();
+            QDialog dialog(f.window.get());
+            dialog.resize(120, 80);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialogColours.insert(PixelOf(&dialog).rgb());
+            bars.insert(PixelOf(f.control<QWidget>("PanelCaiDan"), {700, 2}).rgb());
+            if (QByteArray(item) == "N57") {
+                QVERIFY(PixelOf(&dialog).lightness() < 80); // the night skin is dark
+            }
+        }
+        QCOMPARE(dialogColours.size(), std::size_t(4));
+        QCOMPARE(bars.size(), std::size_t(4));
+    }
+
+    void choosingTheCheckedSkinAgainWritesAgain() {
+        f.open();
+        f.action("N30")->trigger();
+        f.collection->writeSettings({}); // the key removed behind the window's back
+        f.action("N30")->trigger();
+        QCOMPARE(SettingValue(*f.collection, "JM"), QStringLiteral("2"));
+    }
+
+    // ---- Dialog texts ------------------------------------------------------------
+
+    void dialogTableHoldsEveryKeyOnce() {
+        const auto& table = platform::DialogTextTable();
+        std::set<std::string> keys;
+        for (const platform::DialogText& row : table) {
+            keys.insert(row.key);
+        }
+        QCOMPARE(table.size(), std::size_t(126));
+        QCOMPARE(keys.size(), table.size());
+        QCOMPARE(platform::DialogTextOf("MSG_BTN_YES"), QStringLiteral("是(&Y)"));
+        QCOMPARE(platform::DialogTextOf("FIND_REPLACE_All"), QStringLiteral("替换全部"));
+        QCOMPARE(platform::DialogTextOf("MI_RESTORECAPTION"), QStringLiteral("恢复(&R)"));
+        QCOMPARE(platform::DialogTextOf("MSG_FILETYPE"), QStringLiteral("文件类型:"));
+    }
+
+    void standardDialogsSpeakChinese() {
+        f.open(); // installs the texts for the whole application
+        QMessageBox box(QMessageBox::Question, QStringLiteral("确定"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+
+        QFileDialog save(f.window.get());
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        QStringList labels;
+        for (const QLabel* label : save.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        QVERIFY2(labels.contains(QStringLiteral("文件名称:")), qPrintable(labels.join(u'|')));
+        QVERIFY(labels.contains(QStringLiteral("文件类型:")));
+        QVERIFY(labels.contains(QStringLiteral("查找范围:")));
+        auto* buttons = save.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        QCOMPARE(buttons->button(QDialogButtonBox::Save)->text(), QStringLiteral("保存"));
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QFileDialog open(f.window.get());
+        QCOMPARE(open.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text(),
+                 QStringLiteral("打开"));
+
+        QFontDialog font(f.window.get());
+        QStringList fontLabels;
+        for (const QLabel* label : font.findChildren<QLabel*>()) {
+            fontLabels << label->text();
+        }
+        QVERIFY(fontLabels.contains(QStringLiteral("字体:")));
+        QVERIFY(fontLabels.contains(QStringLiteral("字形:")));
+        QVERIFY(fontLabels.contains(QStringLiteral("大小:")));
+        QColorDialog colour(f.window.get());
+        QStringList colourLabels;
+        for (const QLabel* label : colour.findChildren<QLabel*>()) {
+            colourLabels << label->text();
+        }
+        QVERIFY(colourLabels.contains(QStringLiteral("基本颜色")));
+        QVERIFY(colourLabels.contains(QStringLiteral("自定义颜色")));
+    }
+
+    // ---- Fonts and colour ------------------------------------------------------------
+
+    void fontCommandsChangeTheirPaneOnlyOnOk_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("pane");
+        QTest::newRow("正文") << "ChgZhengWenZT1"
+                              << "RichMain";
+        QTest::newRow("备注") << "ChgBeiZhuZT1"
+                              << "RichZZhBZh";
+    }
+    void fontCommandsChangeTheirPaneOnlyOnOk() {
+        QFETCH(QString, command);
+        QFETCH(QString, pane);
+        f.open();
+        auto* target = f.control<QTextEdit>(qPrintable(pane));
+        auto* other = pane == "RichMain" ? f.notePane() : f.mainPane();
+        const QFont before = target->font();
+        const QFont otherBefore = other->font();
+
+        bool seen = false;
+        QString title;
+        QFont offered;
+        OnNextModal(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFontDialog*>(modal);
+                QVERIFY(dialog != nullptr);
+                title = dialog->windowTitle();
+                offered = dialog->currentFont();
+                dialog->reject();
+            },
+            &seen);
+        f.action(qPrintable(command))->trigger();
+        QVERIFY(seen);
+        QCOMPARE(title, QStringLiteral("字体"));
+        QCOMPARE(offered.family(), before.family());
+        QCOMPARE(target->font(), before); // cancelled: nothing changes
+
+        QFont chosen = before;
+        chosen.setPointSize(24);
+        OnNextModal(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFontDialog*>(modal);
+                dialog->setCurrentFont(chosen);
+                dialog->accept();
+            },
+            &seen);
+        f.action(qPrintable(command))->trigger();
+        QVERIFY(seen);
+        QCOMPARE(target->font().pointSize(), 24);
+        QCOMPARE(target->font().family(), before.family());
+        QCOMPARE(target->document()->defaultFont().pointSize(), 24);
+        QCOMPARE(other->font(), otherBefore);
+        // A change of skin keeps the chosen font.
+        f.action("N57")->trigger();
+        QCOMPARE(target->font().pointSize(), 24);
+        QCOMPARE(other->font(), otherBefore);
+
+        // Nothing is stored: the next start has the starting fonts again.
+        QVERIFY(f.close());
+        f.open();
+        QCOMPARE(f.control<QTextEdit>(qPrintable(pane))->font().pixelSize(),
+                 pane == "RichMain" ? workbench::kMainTextPixels : workbench::kNotePixels);
+    }
+
+    void backgroundColourOfBothPanesIsNotKept() {
+        f.open();
+        QColor offered;
+        QString title;
+        bool seen = false;
+        const QColor chosen(0xd8, 0xe8, 0xc8);
+        OnNextModal(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QColorDialog*>(modal);
+                QVERIFY(dialog != nullptr);
+                title = dialog->windowTitle();
+                offered = dialog->currentColor();
+                dialog->setCurrentColor(chosen);
+                dialog->accept();
+            },
+            &seen);
+        f.action("ChgTXTColor1")->trigger();
+        QVERIFY(seen);
+        QCOMPARE(title, QStringLiteral("改变颜色"));
+        QCOMPARE(offered, QColor(Qt::black)); // black the first time
+        for (const char* name : {"PanelLeft", "PanelTop", "PanelBZTop1"}) {
+            QCOMPARE(PixelOf(f.control<QWidget>(name)), chosen);
+        }
+        QCOMPARE(PixelOf(f.mainPane()->viewport()), chosen);
+        QCOMPARE(PixelOf(f.notePane()->viewport()), chosen);
+
+        // The next dialog offers the colour chosen last; cancelling keeps it.
+        OnNextModal(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QColorDialog*>(modal);
+                offered = dialog->currentColor();
+                dialog->setCurrentColor(Qt::red);
+                dialog->reject();
+            },
+            &seen);
+        f.action("ChgTXTColor1")->trigger();
+        QVERIFY(seen);
+        QCOMPARE(offered, chosen);
+        QCOMPARE(PixelOf(f.mainPane()->viewport()), chosen);
+
+        QVERIFY(f.close());
+        f.open();
+        QCOMPARE(PixelOf(f.mainPane()->viewport()), QColor(Qt::white));
+    }
+
+    // ---- Layout ----------------------------------------------------------------------
+
+    void textAreaOf600PixelsHas100PixelMargins() {
+        f.open();
+        f.window->resize(1200, 700);
+        auto* splitter = f.control<QSplitter>("bsSkinSplitter2");
+        QTRY_VERIFY(splitter->width() > 800);
+        splitter->setSizes({600, splitter->width() - splitter->handleWidth() - 600});
+        QTRY_COMPARE(f.control<QWidget>("PanelMain")->width(), 600);
+        QTRY_COMPARE(f.control<QWidget>("PanelLeft")->width(), 100);
+        QCOMPARE(f.control<QWidget>("PanelRight")->width(), 100);
+        QCOMPARE(f.control<QWidget>("PanelTop")->height(), 15);
+        QCOMPARE(f.control<QWidget>("PanelBZBoot1")->height(), 15);
+    }
+
+    void startingSizesOfTheColumns() {
+        f.open();
+        f.window->resize(1200, 700);
+        QTRY_COMPARE(f.control<QWidget>("KuList")->width(), 150);
+        QCOMPARE(f.control<QWidget>("PanelBZhu")->width(), 133);
+        QCOMPARE(f.control<QSplitter>("bsSkinSplitter1")->handleWidth(), 5);
+        QCOMPARE(f.control<QSplitter>("bsSkinSplitter2")->handleWidth(), 5);
+        // The search view's panel fits the column under every skin.
+        for (const char* item : {"N19", "N20", "N30", "N57"}) {
+            f.action(item)->trigger();
+            f.click(20);
+            QTRY_VERIFY(f.control<QWidget>("PanelFind")->isVisible());
+            QCOMPARE(f.control<QWidget>("KuList")->width(), 150);
+            const QWidget* last = f.control<QWidget>("ButtonZhuanDao1");
+            QVERIFY(last->mapTo(f.control<QWidget>("PanelFind"), QPoint(last->width(), 0)).x() <=
+                    150);
+            f.click(9);
+        }
+    }
+
+    void categoryBarKeepsTheSearchButtonAndScrollsTheRest() {
+        f.open();
+        auto* bar = f.control<QWidget>("PanelCaiDan");
+        auto* strip = f.control<QScrollArea>("ScrollPanel1");
+        auto* search = f.control<QWidget>("SouSuo");
+        auto* left = f.control<QToolButton>("StripLeft");
+        auto* right = f.control<QToolButton>("StripRight");
+        f.window->resize(1200, 600);
+        QTRY_COMPARE(strip->width(), bar->width() - search->width() - 10);
+        QVERIFY(!left->isVisible());
+        QVERIFY(!right->isVisible()); // ten 72-pixel buttons fit
+
+        f.window->resize(420, 600);
+        QTRY_COMPARE(strip->width(), bar->width() - search->width() - 10);
+        QVERIFY(strip->width() < 720);
+        QCOMPARE(search->geometry().right(), bar->width() - 1); // still at the right end
+        QScrollBar* scroll = strip->horizontalScrollBar();
+        QTRY_VERIFY(right->isVisible());
+        QVERIFY(!left->isVisible());
+        QCOMPARE(scroll->value(), 0);
+        right->click();
+        QCOMPARE(scroll->value(), 72);
+        QVERIFY(left->isVisible());
+        QWheelEvent wheel(QPointF(10, 10), strip->viewport()->mapToGlobal(QPointF(10, 10)),
+                          QPoint(), QPoint(0, -120 * 20), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QCOMPARE(scroll->value(), scroll->maximum());
+        QVERIFY(!right->isVisible());
+        // The last button can be reached.
+        const QWidget* last = f.control<QWidget>("YongHuKu");
+        QVERIFY(last->mapTo(strip, QPoint(last->width(), 0)).x() <= strip->width());
+    }
+
+    void narrowWindowShowsTheStripArrowsFromTheStart() {
+        f.collection->writeSettings({{"SET", "W", "500"}, {"SET", "H", "400"}});
+        f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto* strip = f.control<QScrollArea>("ScrollPanel1");
+        auto* right = f.control<QToolButton>("StripRight");
+        QTRY_VERIFY(right->isVisible());
+        QCOMPARE(right->geometry().right(), strip->width() - 1);
+        QCOMPARE(right->height(), strip->height());
+    }
+
+    // ---- About box ---------------------------------------------------------------------
+
+    void aboutBoxStartsOnPage1AndLeavesThroughPage2() {
+        f.open();
+        for (int round = 0; round < 2; ++round) {
+            bool seen = false;
+            int firstPage = -1;
+            QStringList pagesAfterCloses;
+            bool stillOpenAfterFirstClose = false;
+            OnNextModal(
+                [&](QWidget* modal) {
+                    auto* box = qobject_cast<TAboutst1*>(modal);
+                    QVERIFY(box != nullptr);
+                    firstPage = box->PageControl1->currentIndex();
+                    box->PageControl1->setCurrentIndex(4); // 荣誉榜
+                    box->close();                          // the title-bar button
+                    stillOpenAfterFirstClose = box->isVisible();
+                    pagesAfterCloses
+                        << box->PageControl1->tabText(box->PageControl1->currentIndex());
+                    box->close(); // from page 2 it closes
+                },
+                &seen);
+            f.action("About")->trigger();
+            QVERIFY(seen);
+            QCOMPARE(firstPage, 0); // also the second time, after leaving from page 2
+            QVERIFY(stillOpenAfterFirstClose);
+            QCOMPARE(pagesAfterCloses, QStringList{QStringLiteral("软件声明")});
+            QVERIFY(f.window->findChild<TAboutst1*>() == nullptr); // destroyed
+        }
+    }
+
+    void aboutBoxPagesButtonsAndPanels() {
+        TAboutst1 box(f.root(), f.root());
+        box.show();
+        QCOMPARE(box.size(), QSize(580, 473));
+        QCOMPARE(box.windowTitle(), QString::fromUtf8(workbench::kMakerName));
+        QStringList tabs;
+        for (int i = 0; i < box.PageControl1->count(); ++i) {
+            tabs << box.PageControl1->tabText(i);
+        }
+        QCOMPARE(tabs, (QStringList{"软件简介", "软件声明", "墨羽工作室简介", "作者的话", "荣誉榜",
+                                    "合作伙伴"}));
+        QCOMPARE(box.ExPanels[1], nullptr);
+
+        // Escape, like the title-bar button, goes to page 2 first.
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(box.isVisible());
+        QCOMPARE(box.PageControl1->currentIndex(), 1);
+        box.ButtonZCe1->click();
+        QCOMPARE(box.PageControl1->currentIndex(), 3);
+        box.PageControl1->setCurrentIndex(1);
+        box.ButtonSM1->click();
+        QCOMPARE(box.PageControl1->currentIndex(), 2);
+        QCOMPARE(box.MemoSM1->verticalScrollBar()->value(), 0);
+
+        // A panel's close button hides it and shows page 2; coming back
+        // shows it again.
+        box.PageControl1->setCurrentIndex(0);
+        box.ExPanels[0]->closeButton()->click();
+        QCOMPARE(box.PageControl1->currentIndex(), 1);
+        QVERIFY(box.ExPanels[0]->isHidden());
+        box.PageControl1->setCurrentIndex(0);
+        QVERIFY(!box.ExPanels[0]->isHidden());
+
+        // 关闭窗口 closes from any page... it is on page 2 only; after it the box is gone.
+        box.PageControl1->setCurrentIndex(1);
+        box.OK->click();
+        QVERIFY(!box.isVisible());
+    }
+
+    void aboutTextsComeFromTheirFilesWhereTheyExist() {
+        // Readryb.dll present (GB18030, any letter case of folder and file),
+        // the other three missing.
+        WriteText(f.root() / "QmSystem" / "sYstem" / "readRYB.dll",
+                  storage::Utf8ToGb18030("感谢\r\n诸位读者\r\n"));
+        TAboutst1 box(f.root(), f.root() / "nowhere");
+        box.LoadTexts();
+        QCOMPARE(box.MemoRYB->toPlainText(), QStringLiteral("感谢\n诸位读者"));
+        QVERIFY(box.MemoGS1->toPlainText().isEmpty());
+        QVERIFY(box.MemoZZ1->toPlainText().isEmpty());
+        QVERIFY(box.MemoHZHB->toPlainText().isEmpty());
+        QVERIFY(!box.MemoSM1->toPlainText().isEmpty()); // fixed in the window
+        QVERIFY(box.MemoRYB->isReadOnly());
+    }
+
+    void aboutTextLines_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CR LF after every line") << QByteArray("a\r\nb\r\n") << "a\nb";
+        QTest::newRow("no break after the last") << QByteArray("a\r\nb") << "a\nb";
+        QTest::newRow("LF only, empty line kept") << QByteArray("a\n\nb\n") << "a\n\nb";
+        QTest::newRow("lone CR") << QByteArray("a\rb") << "a\nb";
+        QTest::newRow("empty file") << QByteArray() << "";
+        QTest::newRow("GB18030") << QByteArray::fromStdString(storage::Utf8ToGb18030("荣誉榜\r\n"))
+                                 << "荣誉榜";
+    }
+    void aboutTextLines() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        const std::filesystem::path file = f.root() / "Readryb.dll";
+        WriteText(file, stored.toStdString());
+        QCOMPARE(workbench::ReadAboutText(file), shown);
+        QCOMPARE(workbench::ReadAboutText(f.root() / "missing.dll"), QString());
+    }
+
+    void shippedAboutTextsAreFound() {
+        // The build puts the four texts beside the program; a collection
+        // elsewhere (QUILLMERE_HOME) still shows them.
+        const std::filesystem::path programFolder = QM_PROGRAM_FOLDER;
+        TAboutst1 box(f.root(), programFolder);
+        box.LoadTexts();
+        for (QPlainTextEdit* memo : {box.MemoGS1, box.MemoZZ1, box.MemoRYB, box.MemoHZHB}) {
+            QVERIFY2(!memo->toPlainText().isEmpty(), qPrintable(memo->objectName()));
+        }
+        QVERIFY(box.MemoGS1->toPlainText().contains(QStringLiteral("诗词库")));
+        QVERIFY(std::filesystem::is_regular_file(programFolder / "Readme.txt"));
+    }
+
+    // ---- 软件简介 and 帮助 ----------------------------------------------------------------
+
+    void introductionStartsTheCompanionWhenPresent() {
+        QTemporaryDir program;
+        const std::filesystem::path folder = program.path().toStdString();
+        openWithProgramFolder(folder);
+        bool seen = false;
+        OnNextModal(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<TAboutst1*>(modal);
+                QVERIFY(box != nullptr);
+                QCOMPARE(box->PageControl1->currentIndex(), 0);
+                box->PageControl1->setCurrentIndex(1);
+                box->OK->click();
+            },
+            &seen);
+        f.action("Jianjie")->trigger();
+        QVERIFY(seen); // no companion: the about box
+        QVERIFY(f.desktop.started.isEmpty());
+
+        WriteText(folder / "Lumarch&Buddy.exe", "");
+        f.action("Jianjie")->trigger();
+        QCOMPARE(f.desktop.started.size(), 1);
+        QCOMPARE(f.desktop.started[0].program,
+                 QString::fromStdString((folder / "Lumarch&Buddy.exe").string()));
+        QCOMPARE(f.desktop.started[0].arguments, (QStringList{"2", "0"}));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void helpOpensReadmeOnlyWhenPresent() {
+        QTemporaryDir program;
+        const std::filesystem::path folder = program.path().toStdString();
+        QVERIFY(f.openActive());
+        f.window.reset();
+        openWithProgramFolder(folder);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        f.action("HelpF")->trigger();
+        QVERIFY(f.desktop.opened.isEmpty()); // no Readme.txt: nothing happens
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+        WriteText(folder / "Readme.txt", "说明");
+        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        QCOMPARE(f.desktop.opened,
+                 QStringList{QString::fromStdString((folder / "Readme.txt").string())});
+    }
+};
+
+int main(int argc, char* argv[]) {
+    // Each run gets its own home and runtime folder: no settings or lock of
+    // the person running the tests is touched.
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QApplication app(argc, argv);
+    LookTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "look_test.moc"
