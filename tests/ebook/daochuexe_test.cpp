@@ -5,6 +5,7 @@
 #include "../workbench/testservices.h"
 #include "ebook/bookfile.h"
 #include "ebook/dianzishu.h"
+#include "isolatedtestmain.h"
 #include "programrun.h"
 #include "storage/textcodec.h"
 #include "workbench/quillmere1.h"
@@ -191,15 +192,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
-    DaoChuExeTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_ISOLATED_TEST_MAIN(DaoChuExeTest)
 
 #include "daochuexe_test.moc"

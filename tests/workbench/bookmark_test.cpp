@@ -2,6 +2,7 @@
 // 50-byte cut, names refused as existing in any case, names that cannot be
 // section names), the 书签 menu, the delete dialog TDelShuQian1 and
 // following a bookmark, into the same library without reloading it.
+#include "isolatedtestmain.h"
 #include "platform/prompts.h"
 #include "windowfixture.h"
 #include "workbench/delshuqian1.h"
@@ -368,17 +369,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    // Each run gets its own home and runtime folder: no settings or lock of
-    // the person running the tests is touched.
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
-    BookmarkTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_ISOLATED_TEST_MAIN(BookmarkTest)
 
 #include "bookmark_test.moc"

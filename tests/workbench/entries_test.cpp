@@ -3,6 +3,7 @@
 // title list on the system clipboard, dragging rows, and the rules of the
 // entry list's pop-up menu. After every command the rows, the title list and
 // the items of the library stay in step.
+#include "isolatedtestmain.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -545,17 +546,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    // Each run gets its own home and runtime folder: no settings or lock of
-    // the person running the tests is touched.
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
-    EntriesTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_ISOLATED_TEST_MAIN(EntriesTest)
 
 #include "entries_test.moc"

@@ -3,6 +3,7 @@
 // the caret at the end, 下一个 then 替换, 替换全部 joining broken lines and
 // with a replacement that holds the term, read-only panes, and the texts of
 // the two dialogs.
+#include "isolatedtestmain.h"
 #include "windowfixture.h"
 #include "workbench/finddialogs.h"
 
@@ -319,17 +320,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    // Each run gets its own home and runtime folder: no settings or lock of
-    // the person running the tests is touched.
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
-    FindTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_ISOLATED_TEST_MAIN(FindTest)
 
 #include "find_test.moc"

@@ -2,6 +2,7 @@
 // library, rename, delete and the sort dialog, with scripted prompts. After
 // every command the library files of the category, its catalog and the
 // library selector agree.
+#include "isolatedtestmain.h"
 #include "storage/catalog.h"
 #include "windowfixture.h"
 #include "workbench/tsdpaixu.h"
@@ -464,5 +465,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LibraryTest)
+QM_ISOLATED_TEST_MAIN(LibraryTest)
 #include "library_test.moc"

@@ -2,6 +2,7 @@
 // how the choice is kept, the texts of the standard dialogs, the font and
 // colour commands, the margin and category-bar rules, the about box's pages
 // and its way out, 软件简介 and 帮助.
+#include "isolatedtestmain.h"
 #include "platform/dialogtexts.h"
 #include "storage/textcodec.h"
 #include "windowfixture.h"
@@ -578,17 +579,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    // Each run gets its own home and runtime folder: no settings or lock of
-    // the person running the tests is touched.
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
-    LookTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_ISOLATED_TEST_MAIN(LookTest)
 
 #include "look_test.moc"

@@ -1,6 +1,7 @@
 // The main window on real widgets (offscreen): start-up, exit, categories,
 // library loading and the page arrows, over small temporary collections.
 #include "collectionbuilder.h"
+#include "isolatedtestmain.h"
 #include "platform/singleinstance.h"
 #include "storage/fileio.h"
 #include "testservices.h"
@@ -672,17 +673,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    // Each run gets its own home and runtime folder: no settings, lock or
-    // desktop folder of the person running the tests is touched.
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
-    WorkbenchWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_ISOLATED_TEST_MAIN(WorkbenchWindowTest)
 
 #include "quillmere1_test.moc"

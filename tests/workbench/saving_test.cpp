@@ -2,6 +2,7 @@
 // preface, storing typed text, writing the library at its save points, the
 // two modes, the active editor, the restored reading position, and that no
 // typed character is lost, not even when the library cannot be written.
+#include "isolatedtestmain.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -374,17 +375,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    // Each run gets its own home and runtime folder: no settings or lock of
-    // the person running the tests is touched.
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    QApplication app(argc, argv);
-    SavingTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_ISOLATED_TEST_MAIN(SavingTest)
 
 #include "saving_test.moc"

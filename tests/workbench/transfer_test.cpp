@@ -3,6 +3,7 @@
 // entries, the main text saved as a text file; scripted prompts and file
 // dialogs. An existing library is never overwritten, and after every import
 // the library files, the catalog and the library selector agree.
+#include "isolatedtestmain.h"
 #include "storage/catalog.h"
 #include "windowfixture.h"
 
@@ -346,5 +347,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TransferTest)
+QM_ISOLATED_TEST_MAIN(TransferTest)
 #include "transfer_test.moc"
