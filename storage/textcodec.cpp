@@ -70,6 +70,87 @@ std::u16string DecodeGb18030(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+/// The UTF-16 unit of every two-byte character (lead byte << 8 | trail
+/// byte) whose pair the converter decodes, on its own, to exactly one unit;
+/// 0 for every other pair. The converter keeps no state between characters,
+/// so such a pair decodes to that unit wherever it stands at a character
+/// boundary. (Every byte alone gives at least one unit, so one unit means
+/// both bytes made one character.)
+class PairTable {
+public:
+    PairTable() : m_units(1u << 16, u'\0') {
+        for (unsigned b = 0; b < 0x80; ++b) {
+            const char byte = char(b);
+            if (DecodeGb18030(std::string_view(&byte, 1)) != std::u16string(1, char16_t(b))) {
+                m_asciiAsIs = false;
+            }
+        }
+        char pair[2];
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                pair[0] = char(lead);
+                pair[1] = char(trail);
+                const std::u16string unit = DecodeGb18030(std::string_view(pair, 2));
+                if (unit.size() == 1 && unit[0] != u'\0') {
+                    m_units[lead << 8 | trail] = unit[0];
+                }
+            }
+        }
+    }
+    char16_t operator()(unsigned char lead, unsigned char trail) const {
+        return m_units[unsigned(lead) << 8 | trail];
+    }
+    /// Whether every byte below 0x80 decodes to the same code unit.
+    bool asciiAsIs() const { return m_asciiAsIs; }
+
+private:
+    std::u16string m_units;
+    bool m_asciiAsIs = true;
+};
+
+/// Decodes text made of ASCII bytes and table pairs; false (with `out` in
+/// any state) at the first byte of anything else.
+bool decodeCommon(std::string_view bytes, std::u16string& out) {
+    static const PairTable table;
+    if (!table.asciiAsIs()) {
+        return false;
+    }
+    out.resize(bytes.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    char16_t* to = out.data();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            *to++ = char16_t(b);
+            ++i;
+            continue;
+        }
+        if (i + 1 == size) {
+            return false;
+        }
+        const char16_t unit = table(b, in[i + 1]);
+        if (unit == u'\0') {
+            return false;
+        }
+        *to++ = unit;
+        i += 2;
+    }
+    out.resize(std::size_t(to - out.data()));
+    return true;
+}
+
+} // namespace
+
+void DecodeGb18030Into(std::string_view bytes, std::u16string& out) {
+    if (!decodeCommon(bytes, out)) {
+        out = DecodeGb18030(bytes);
+    }
+}
+
 std::string EncodeGb18030(std::u16string_view text) {
     if (text.empty()) {
         return {};

@@ -16,6 +16,12 @@ namespace storage {
 
 /// GB18030 bytes to UTF-16.
 std::u16string DecodeGb18030(std::string_view bytes);
+/// GB18030 bytes to UTF-16 into `out` (replacing its content, reusing its
+/// room), with the same result as DecodeGb18030. Text of single bytes and
+/// two-byte characters is decoded from a table built once from the
+/// converter; anything else (four-byte characters, invalid bytes) goes
+/// through the converter.
+void DecodeGb18030Into(std::string_view bytes, std::u16string& out);
 /// UTF-16 to GB18030 bytes.
 std::string EncodeGb18030(std::u16string_view text);
 
