@@ -17,9 +17,10 @@
 //
 // The collection is QUILLMERE_BENCH_COLLECTION (default /work/collection),
 // copied into a temporary folder first, since the window writes its settings.
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_FUZZ=OFF
-//   cmake --build build-bench --target search_bench
-//   build-bench/workbench/search_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF
+//   -DQM_BUILD_FUZZ=OFF cmake --build build-bench --target search_bench
+//   build-bench/workbench/search_bench --benchmark_repetitions=5
+//   --benchmark_report_aggregates_only=true
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "storage/catalog.h"
@@ -87,8 +88,8 @@ struct Corpus {
     std::size_t exportedBytes = 0;
 
     Corpus() {
-        const QString source = qEnvironmentVariable("QUILLMERE_BENCH_COLLECTION",
-                                                    QStringLiteral("/work/collection"));
+        const QString source =
+            qEnvironmentVariable("QUILLMERE_BENCH_COLLECTION", QStringLiteral("/work/collection"));
         root = std::filesystem::path(home.path().toStdString()) / "collection";
         std::filesystem::create_directories(root);
         std::filesystem::copy(std::filesystem::path(source.toStdString()) / "QMSystem",
@@ -164,9 +165,8 @@ void BM_SearchAll(benchmark::State& state, const char* term) {
         const auto start = std::chrono::steady_clock::now();
         const workbench::SearchOutcome outcome =
             workbench::RunFullTextSearch(request, std::stop_token());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            start)
-                                  .count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         results = outcome.results.GetCount() / 2;
         if (!outcome.failures.empty()) {
             state.SkipWithError(outcome.failures.front().c_str());
@@ -181,8 +181,8 @@ void BM_SearchAll(benchmark::State& state, const char* term) {
 
 void BM_GrepExported(benchmark::State& state, const char* term) {
     Corpus& c = corpus();
-    const std::string command = std::string("grep -F -c -r -- '") + term + "' '" +
-                                c.exported.string() + "'";
+    const std::string command =
+        std::string("grep -F -c -r -- '") + term + "' '" + c.exported.string() + "'";
     long lines = 0;
     double best = 1e9;
     for (auto _ : state) {
@@ -199,9 +199,8 @@ void BM_GrepExported(benchmark::State& state, const char* term) {
             lines += colon != nullptr ? std::atol(colon + 1) : 0;
         }
         const int status = pclose(pipe);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            start)
-                                  .count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (status == -1) {
             state.SkipWithError("grep failed");
             return;
@@ -234,8 +233,8 @@ void PrintGoals() {
             continue;
         }
         const double ratio = s->second / g->second;
-        std::printf("  %s: search %.1f ms, grep %.1f ms, ratio %.2f: %s\n", term,
-                    s->second * 1e3, g->second * 1e3, ratio, ratio <= 2.0 ? "met" : "NOT met");
+        std::printf("  %s: search %.1f ms, grep %.1f ms, ratio %.2f: %s\n", term, s->second * 1e3,
+                    g->second * 1e3, ratio, ratio <= 2.0 ? "met" : "NOT met");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "storage/catalog.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
+#include "storage/librarylayout.h"
 #include "storage/textcodec.h"
 
 #include <algorithm>
@@ -129,12 +130,20 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
                    storage::TLMDStringList& results, std::stop_token stop) {
     storage::ContainerItems items(data, source);
     const std::size_t count = items.GetCount();
-    std::vector<std::uint8_t> text;
-    // Items 0 and 1 (header and title list) are passed over unread.
-    for (std::size_t v = 0; v < std::min<std::size_t>(2, count); ++v) {
-        items.Next();
+    if (count == 0) {
+        return true;
     }
-    for (std::size_t v = 2; v + 1 < count; v += 2) {
+    // The header tells the layout. A library of the current layout pairs
+    // from item 2 on (after the title list); an older one has no title list,
+    // so its preface and entries pair from item 1 on: the same pairs its
+    // upgrade gives.
+    const int format = storage::ParseDecimal(items.Next().Description);
+    const std::size_t first = format < storage::kLibraryFormat ? 1 : 2;
+    if (first == 2 && count > 1) {
+        items.Next(); // the title list, passed over unread
+    }
+    std::vector<std::uint8_t> text;
+    for (std::size_t v = first; v + 1 < count; v += 2) {
         const storage::StoredItem main = items.Next();
         const storage::StoredItem note = items.Next();
         bool hit = false;

@@ -97,7 +97,8 @@ struct SearchOutcome {
     std::size_t librariesSearched = 0;
 };
 
-/// Tests the pairs (v, v + 1), v = 2, 4, … of the container file image
+/// Tests the pairs (v, v + 1), v = 2, 4, … (for a library of an older
+/// layout, without a title list: v = 1, 3, …) of the container file image
 /// `data` and appends a result pair for every hit to `results`. A stop
 /// request is noticed at the next pair without a hit; then false is
 /// returned. Throws storage::FormatError for a damaged container.

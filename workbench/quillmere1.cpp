@@ -143,6 +143,7 @@ void TQuillmere::connectHandlers() {
     m_ui.PanelMain->installEventFilter(this);
     m_ui.List->installEventFilter(this);
     connectEntryHandlers();
+    connectSearchHandlers();
 
     connect(m_ui.List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
@@ -258,6 +259,7 @@ void TQuillmere::FormClose(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    abandonSearch();
     // A library that cannot be written keeps the window open, with the text
     // still in it.
     if (!guarded([this] { saveLibrary(); })) {
@@ -317,6 +319,7 @@ void TQuillmere::ShiciKuClick(QAbstractButton* button) {
         syncCategoryButtons();
         return;
     }
+    abandonSearch();
     if (!guarded([&] { selectCategory(button, number); })) {
         syncCategoryButtons();
     }
