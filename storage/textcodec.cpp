@@ -1,10 +1,12 @@
 #include "storage/textcodec.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
+#include <vector>
 
 namespace storage {
 namespace {
@@ -144,6 +146,82 @@ bool decodeCommon(std::string_view bytes, std::u16string& out) {
 }
 
 } // namespace
+
+namespace {
+
+/// For every UTF-16 unit, how many byte sequences decode to it (0, 1 or
+/// "more": 2) and, for units with one two-byte source, that source. Every
+/// sequence the converter may read as one step is tried on its own: each
+/// single byte, each lead byte with any second byte, each lead-digit-lead-
+/// digit sequence. Whatever the converter makes of a longer text is made of
+/// these steps (it keeps no state between characters, and the substitute of
+/// an invalid step is U+FFFD or U+20AC), so a unit with one source can only
+/// come from those two bytes.
+class SoleSources {
+public:
+    SoleSources() : m_count(1u << 16, 0), m_pair(1u << 16, std::string()) {
+        for (unsigned b = 0; b < 0x100; ++b) {
+            const char byte = char(b);
+            countAll(DecodeGb18030(std::string_view(&byte, 1)));
+        }
+        char pair[2];
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned second = 0; second < 0x100; ++second) {
+                pair[0] = char(lead);
+                pair[1] = char(second);
+                const std::u16string units = DecodeGb18030(std::string_view(pair, 2));
+                if (units.size() == 1) {
+                    count(units[0]);
+                    m_pair[units[0]] = std::string(pair, 2);
+                } else {
+                    countAll(units, 2);
+                }
+            }
+        }
+        // All four-byte sequences in one text: any unit they give, in any
+        // grouping, counts as a second source.
+        std::string fours;
+        fours.reserve(126u * 10u * 126u * 10u * 4u);
+        for (unsigned a = 0x81; a <= 0xFE; ++a) {
+            for (unsigned b = 0x30; b <= 0x39; ++b) {
+                for (unsigned c = 0x81; c <= 0xFE; ++c) {
+                    for (unsigned d = 0x30; d <= 0x39; ++d) {
+                        fours += {char(a), char(b), char(c), char(d)};
+                    }
+                }
+            }
+        }
+        countAll(DecodeGb18030(fours), 2);
+    }
+
+    std::string_view operator()(char16_t unit) const {
+        if (m_count[unit] != 1 || (unit >= 0xD800 && unit <= 0xDFFF) || unit == u'\uFFFD' ||
+            unit == u'\u20AC') {
+            return {};
+        }
+        return m_pair[unit];
+    }
+
+private:
+    void count(char16_t unit, unsigned sources = 1) {
+        m_count[unit] = std::uint8_t(std::min(2u, m_count[unit] + sources));
+    }
+    void countAll(const std::u16string& units, unsigned sources = 1) {
+        for (const char16_t unit : units) {
+            count(unit, sources);
+        }
+    }
+
+    std::vector<std::uint8_t> m_count;
+    std::vector<std::string> m_pair;
+};
+
+} // namespace
+
+std::string_view Gb18030SoleSource(char16_t unit) {
+    static const SoleSources sources;
+    return sources(unit);
+}
 
 void DecodeGb18030Into(std::string_view bytes, std::u16string& out) {
     if (!decodeCommon(bytes, out)) {

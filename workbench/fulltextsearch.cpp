@@ -7,9 +7,14 @@
 #include "storage/textcodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace workbench {
 namespace {
@@ -22,6 +27,44 @@ constexpr int kLastCategoryNumber = 9999;
 
 std::string_view asText(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+/// Whether `bytes` contains `needle` (not empty). Sixteen positions at a
+/// time: a position is a candidate when its byte equals the needle's first
+/// byte and the byte needle.size() - 1 further on equals its last, and only
+/// candidates are compared in full. In Chinese text the pair of a lead byte
+/// and a trail byte at that distance is rare, so few are.
+bool containsBytes(std::string_view bytes, std::string_view needle) {
+    const std::size_t n = bytes.size();
+    const std::size_t k = needle.size();
+    if (k > n) {
+        return false;
+    }
+    const char* const text = bytes.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; i + (k - 1) + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + k - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask != 0) {
+            const std::size_t at = i + unsigned(std::countr_zero(mask));
+            if (std::memcmp(text + at, needle.data(), k) == 0) {
+                return true;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + k <= n; ++i) {
+        if (text[i] == needle.front() && std::memcmp(text + i, needle.data(), k) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 /// Whether `text` contains `term` (both lower-cased already). The first
@@ -80,10 +123,31 @@ void LowerLatinLetters(std::u16string& text) {
 SearchTerm::SearchTerm(std::u16string_view term) : m_term(term) {
     LowerLatinLetters(m_term);
     m_hasLineBreak = m_term.find_first_of(u"\r\n") != std::u16string::npos;
+    m_hasLetters = std::any_of(m_term.begin(), m_term.end(),
+                               [](char16_t c) { return c >= u'a' && c <= u'z'; });
+    // A decoded text holds a character with a sole source only where its
+    // bytes hold that source, so it holds a run of such characters only
+    // where its bytes hold their sources one after the other. (Characters
+    // with a sole source are no Latin letters: lower-casing leaves them.)
+    std::string run;
+    for (const char16_t c : m_term) {
+        const std::string_view source = storage::Gb18030SoleSource(c);
+        if (source.empty()) {
+            run.clear();
+            continue;
+        }
+        run += source;
+        if (run.size() > m_required.size()) {
+            m_required = run;
+        }
+    }
 }
 
 bool SearchTerm::FoundIn(std::string_view stored) {
     if (m_term.empty()) {
+        return false;
+    }
+    if (!m_required.empty() && !containsBytes(stored, m_required)) {
         return false;
     }
     if (const void* zero =
@@ -100,7 +164,11 @@ bool SearchTerm::FoundIn(std::string_view stored) {
         // are the same whichever breaks join them: the stored text as it is.
         storage::DecodeGb18030Into(stored, m_decoded);
     }
-    LowerLatinLetters(m_decoded);
+    if (m_hasLetters) {
+        // Without letters in the term, lower-casing the text changes no
+        // comparison: only letters become other letters.
+        LowerLatinLetters(m_decoded);
+    }
     return contains(m_decoded, m_term);
 }
 

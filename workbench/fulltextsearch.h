@@ -51,6 +51,13 @@ public:
 private:
     std::u16string m_term;
     bool m_hasLineBreak = false;
+    /// The term has Latin letters: the text is lower-cased before the test.
+    bool m_hasLetters = false;
+    /// Stored bytes that every text containing the term contains: the sole
+    /// sources (storage::Gb18030SoleSource) of the longest run of the
+    /// term's characters that have one. A text without them is passed over
+    /// undecoded. Empty when no character of the term has a sole source.
+    std::string m_required;
     std::u16string m_decoded; // reused from text to text
 };
 

@@ -92,10 +92,25 @@ TEST(SearchDecoding, TableDecodingEqualsTheConverter) {
     const std::string& corpus = testsupport::corpusGb18030();
     storage::DecodeGb18030Into(corpus, reused);
     EXPECT_EQ(reused, storage::DecodeGb18030(corpus));
-    for (const std::string bytes : {std::string(), std::string("\x80", 1), std::string("\xFF", 1),
-                                    std::string("\xB0", 1), std::string("a\xB0\xA1\x81", 4)}) {
+    for (const std::string& bytes : {std::string(), std::string("\x80", 1), std::string("\xFF", 1),
+                                     std::string("\xB0", 1), std::string("a\xB0\xA1\x81", 4)}) {
         storage::DecodeGb18030Into(bytes, reused);
         EXPECT_EQ(reused, storage::DecodeGb18030(bytes)) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(SearchDecoding, SoleSourcesOfCharacters) {
+    // Two-byte characters have their one encoding as sole source.
+    for (const char* utf8 : {"月", "明", "，", "丂"}) {
+        const std::u16string unit = U16(utf8);
+        ASSERT_EQ(unit.size(), 1u);
+        EXPECT_EQ(storage::Gb18030SoleSource(unit[0]), Gb(utf8)) << utf8;
+    }
+    // ASCII (an invalid byte before it gives it too), the substitutes, a
+    // four-byte character and surrogates have none.
+    for (const char16_t unit :
+         {u'a', u'@', u'\r', u'\uFFFD', u'\u20AC', u'\u0080', char16_t(0xD840)}) {
+        EXPECT_TRUE(storage::Gb18030SoleSource(unit).empty()) << int(unit);
     }
 }
 
@@ -148,7 +163,7 @@ TEST(SearchTerm, LowerCasesLatinCapitalsOnBothSides) {
 TEST(SearchTerm, AgreesWithThePlainRuleOnRandomText) {
     ReplayableRandom random;
     for (int i = 0; i < 20000; ++i) {
-        const std::string stored = RandomStored(random, random.below(60));
+        const std::string stored = RandomStored(random, random.below(120));
         // Terms: a piece of the decoded text (its case changed at random),
         // a random piece of text, sometimes one with a line break.
         std::u16string term;
