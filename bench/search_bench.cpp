@@ -210,6 +210,140 @@ void BM_GrepExported(benchmark::State& state, const char* term) {
     g_grepSeconds[term] = best;
 }
 
+/// The main window over the copy of the collection, in the search view with
+/// 在所有库中搜索 chosen.
+struct WindowFixture {
+    NoPrompts prompts;
+    NoDesktop desktop;
+    std::unique_ptr<workbench::TQuillmere> window;
+
+    explicit WindowFixture(const std::filesystem::path& root) {
+        window = std::make_unique<workbench::TQuillmere>(
+            workbench::Services{prompts, desktop, root, root});
+        window->show();
+        QApplication::processEvents();
+        window->CategoryButton(workbench::kSearchView)->click();
+        window->findChild<QRadioButton*>("RadioBox2")->setChecked(true);
+    }
+    template <class T>
+    T* control(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool idle() const { return !window->searchRunning() && !window->isLoading(); }
+    /// Runs the event loop until the search has ended and is listed.
+    void waitIdle() const {
+        while (!idle()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+};
+
+std::unique_ptr<WindowFixture> g_window;
+
+WindowFixture& window() {
+    if (!g_window) {
+        g_window = std::make_unique<WindowFixture>(corpus().root);
+    }
+    return *g_window;
+}
+
+/// Paints of any widget while it lives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+double g_windowSearchMs = 0;
+double g_maxLoopGapMs = 0;
+double g_stopEffectMs = 0;
+double g_stopIdleMs = 0;
+
+void BM_WindowSearch(benchmark::State& state) {
+    WindowFixture& w = window();
+    w.control<QLineEdit>("EditFind")->setText(QString::fromUtf8(kTerms[0]));
+    auto* start = w.control<QPushButton>("ButtonStartFind");
+    // A 5 ms timer on the window's thread: the longest time between two of
+    // its turns is the longest time the window could not paint or answer.
+    QTimer ticker;
+    ticker.setInterval(5);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 maxGap = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        maxGap = std::max(maxGap, now - lastTick);
+        lastTick = now;
+    });
+    int paints = 0;
+    double total = 0;
+    for (auto _ : state) {
+        PaintCounter counter;
+        clock.start();
+        lastTick = 0;
+        ticker.start();
+        start->click();
+        w.waitIdle();
+        ticker.stop();
+        total += double(clock.nsecsElapsed()) / 1e6;
+        paints = counter.paints;
+    }
+    const int rows = w.control<QListView>("ListBox1")->model()->rowCount();
+    state.counters["results"] = rows;
+    state.counters["paints"] = paints;
+    state.counters["max_loop_gap_ms"] = double(maxGap) / 1e6;
+    g_windowSearchMs = total / double(state.iterations());
+    g_maxLoopGapMs = std::max(g_maxLoopGapMs, double(maxGap) / 1e6);
+    if (rows == 0) {
+        state.SkipWithError("nothing was listed");
+    }
+}
+
+void BM_WindowStop(benchmark::State& state) {
+    WindowFixture& w = window();
+    w.control<QLineEdit>("EditFind")->setText(QString::fromUtf8(kTerms[0]));
+    auto* start = w.control<QPushButton>("ButtonStartFind");
+    auto* stop = w.control<QPushButton>("ButtonTinZhiSS1");
+    double effect = 0;
+    double idle = 0;
+    for (auto _ : state) {
+        start->click();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (!w.window->searchRunning() || !stop->isEnabled()) {
+            state.SkipWithError("the search ended within 30 ms");
+            return;
+        }
+        clock.restart();
+        stop->click();
+        // 停止 is disabled once the worker has ended and the window has
+        // taken its outcome; the panel is idle once the results are listed.
+        while (stop->isEnabled()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        const double e = double(clock.nsecsElapsed()) / 1e6;
+        w.waitIdle();
+        effect = std::max(effect, e);
+        idle = std::max(idle, double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["stop_effect_ms"] = effect;
+    state.counters["stop_to_idle_ms"] = idle;
+    g_stopEffectMs = effect;
+    g_stopIdleMs = idle;
+}
+
 void RegisterCoreBenchmarks() {
     for (const char* term : kTerms) {
         benchmark::RegisterBenchmark((std::string("search_all/") + term).c_str(), BM_SearchAll,
@@ -221,6 +355,13 @@ void RegisterCoreBenchmarks() {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("window_search", BM_WindowSearch)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("window_stop", BM_WindowStop)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10);
 }
 
 void PrintGoals() {
@@ -235,6 +376,15 @@ void PrintGoals() {
         const double ratio = s->second / g->second;
         std::printf("  %s: search %.1f ms, grep %.1f ms, ratio %.2f: %s\n", term, s->second * 1e3,
                     g->second * 1e3, ratio, ratio <= 2.0 ? "met" : "NOT met");
+    }
+    if (g_windowSearchMs > 0) {
+        std::printf("Window: search and listing %.1f ms; longest event-loop gap %.1f ms\n",
+                    g_windowSearchMs, g_maxLoopGapMs);
+    }
+    if (g_stopEffectMs > 0) {
+        std::printf("Goal: 停止 takes effect within 100 ms: worst %.1f ms: %s (idle, results "
+                    "listed, after %.1f ms)\n",
+                    g_stopEffectMs, g_stopEffectMs <= 100 ? "met" : "NOT met", g_stopIdleMs);
     }
 }
 
@@ -252,6 +402,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintGoals();
+    g_window.reset();
     g_corpus.reset();
     return 0;
 }

@@ -308,8 +308,8 @@ StoredItem ContainerItems::Next() {
                                          item.Compressed ? length + 4 : length);
         }
     } catch (const FormatError& e) {
-        throw FormatError("文件“" + m_source + "”已损坏：第 " + std::to_string(m_index) +
-                          " 项：" + e.what());
+        throw FormatError("文件“" + m_source + "”已损坏：第 " + std::to_string(m_index) + " 项：" +
+                          e.what());
     }
     m_position = in.position();
     ++m_index;
