@@ -118,13 +118,13 @@ void TQuillmere::startSearch() {
         m_ui.ShiciKu->text().toStdString(), m_ui.KuoZhanKu->text().toStdString(),
         m_ui.YongHuKu->text().toStdString(), m_ui.QiTaKu->text().toStdString()};
 
-    const std::uint64_t id = NextSearchId();
-    m_search.reset(new SearchRun(id)); // the busy cursor from here
     m_ui.ButtonZhuanDao1->setEnabled(false);
-    m_ui.ButtonTinZhiSS1->setEnabled(true);
     m_model.StringList().Clear();
-
-    m_search->worker = std::jthread([this, id, request](std::stop_token stop) {
+    const std::uint64_t id = NextSearchId();
+    std::unique_ptr<SearchRun, SearchRunDeleter> run(new SearchRun(id)); // the busy cursor
+    // What the worker posts is handled on this thread once this handler has
+    // ended, so the run is in place by then.
+    run->worker = std::jthread([this, id, request](std::stop_token stop) {
         SearchObserver observer;
         observer.libraryStarted = [this, id](const std::string& name) {
             QMetaObject::invokeMethod(
@@ -140,8 +140,8 @@ void TQuillmere::startSearch() {
         try {
             *outcome = RunFullTextSearch(request, stop, observer);
         } catch (const std::exception& error) {
-            // Anything the search could not recover from ends it with what
-            // it found so far; the window reports it.
+            // Anything the search could not recover from (it skips what
+            // it cannot read) ends it without results; the window reports it.
             outcome->failures.push_back(error.what());
         }
         QMetaObject::invokeMethod(
@@ -154,6 +154,8 @@ void TQuillmere::startSearch() {
             },
             Qt::QueuedConnection);
     });
+    m_search = std::move(run);
+    m_ui.ButtonTinZhiSS1->setEnabled(true);
 }
 
 void TQuillmere::showSearchProgress(const QString& libraryName) {
