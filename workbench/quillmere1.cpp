@@ -319,7 +319,6 @@ void TQuillmere::ShiciKuClick(QAbstractButton* button) {
         syncCategoryButtons();
         return;
     }
-    abandonSearch();
     if (!guarded([&] { selectCategory(button, number); })) {
         syncCategoryButtons();
     }
@@ -336,6 +335,7 @@ void TQuillmere::syncCategoryButtons() {
 }
 
 void TQuillmere::selectCategory(QAbstractButton* button, int number) {
+    abandonSearch();
     platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released

@@ -199,6 +199,11 @@ void TQuillmere::listSearchOutcome(std::uint64_t id) {
     if (!m_search || m_search->id != id) {
         return; // abandoned meanwhile
     }
+    if (IsCategory(m_model.currentCategory())) {
+        // The search view was left: the container is a library's now.
+        abandonSearch();
+        return;
+    }
     if (m_loading) {
         // A timer run from inside another listing: list once it has ended.
         QTimer::singleShot(kDonePauseMs, this, [this, id] { listSearchOutcome(id); });
