@@ -245,6 +245,17 @@ void StoredItem::ReadText(std::vector<std::uint8_t>& target) const {
     LoadCompressedStream(in, target);
 }
 
+std::string_view StoredItem::Text(std::vector<std::uint8_t>& scratch) const {
+    if (Stored.empty()) {
+        return {};
+    }
+    if (!Compressed) {
+        return asText(Stored);
+    }
+    ByteReader in(Stored);
+    return asText(ViewCompressedStream(in, scratch));
+}
+
 TLMDStringListItem StoredItem::ToItem() const {
     TLMDStringListItem item;
     item.Description = std::string(Description);

@@ -168,6 +168,11 @@ struct StoredItem {
     /// Appends the item's text as stored (every line followed by its break,
     /// as written) to `target`. Throws FormatError for a damaged stream.
     void ReadText(std::vector<std::uint8_t>& target) const;
+    /// The item's text as stored, like ReadText, but without a copy where it
+    /// can be read in place (an uncompressed item, a stream of one stored
+    /// block); otherwise decoded into `scratch`, whose room is reused. Valid
+    /// until `scratch` changes.
+    std::string_view Text(std::vector<std::uint8_t>& scratch) const;
     /// The item with its lines, as TLMDStringList::LoadFromFile gives it.
     TLMDStringListItem ToItem() const;
 };

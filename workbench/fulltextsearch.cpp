@@ -25,10 +25,6 @@ constexpr std::string_view kSourceSeparator = ">>";
 /// Folder names have four digits: no category beyond this one.
 constexpr int kLastCategoryNumber = 9999;
 
-std::string_view asText(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 /// Whether `bytes` contains `needle` (not empty). Sixteen positions at a
 /// time: a position is a candidate when its byte equals the needle's first
 /// byte and the byte needle.size() - 1 further on equals its last, and only
@@ -210,23 +206,16 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
     if (first == 2 && count > 1) {
         items.Next(); // the title list, passed over unread
     }
-    std::vector<std::uint8_t> text;
+    std::vector<std::uint8_t> scratch;
     for (std::size_t v = first; v + 1 < count; v += 2) {
         const storage::StoredItem main = items.Next();
         const storage::StoredItem note = items.Next();
         bool hit = false;
         if (!main.Description.empty()) {
-            hit = term.FoundIn(main.Description);
-            if (!hit) {
-                text.clear();
-                main.ReadText(text);
-                hit = term.FoundIn(asText(text));
-            }
+            hit = term.FoundIn(main.Description) || term.FoundIn(main.Text(scratch));
         }
         if (!hit && note.Description.empty()) {
-            text.clear();
-            note.ReadText(text);
-            hit = term.FoundIn(asText(text));
+            hit = term.FoundIn(note.Text(scratch));
         }
         if (hit) {
             appendResult(main, note, sourceLine(main.Description), results);
@@ -250,6 +239,7 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
             observer.libraryFailed(message);
         }
     };
+    std::vector<std::uint8_t> data; // one library file at a time, in one buffer
     for (int category = storage::kFirstCategory; category <= kLastCategoryNumber; ++category) {
         const std::filesystem::path folder =
             storage::CategoryFolder(request.collectionRoot, category);
@@ -278,7 +268,7 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
             }
             const std::size_t resultItems = outcome.results.GetCount();
             try {
-                const std::vector<std::uint8_t> data = storage::ReadFileBytes(file);
+                storage::ReadFileInto(file, data);
                 ++outcome.librariesSearched;
                 const bool finished = SearchLibrary(
                     data, storage::DisplayPath(file), term,

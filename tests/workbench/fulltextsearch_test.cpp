@@ -201,23 +201,35 @@ TEST(ContainerItems, GivesEveryItemAsLoadingDoes) {
     library.Add(storage::TLMDStringListItem("plain", false, {"a", "", "b"}));
     library.Add(storage::TLMDStringListItem()); // no description, no lines
     library.GetArrayItem(5).Ident = 7;
+    // Texts of several blocks, compressible and not (stored blocks), and one
+    // stored block alone.
+    ReplayableRandom random;
+    std::string noise(40000, '\0');
+    for (char& c : noise) {
+        c = char(1 + random.below(255));
+    }
+    library.Add(storage::TLMDStringListItem("长", true, {testsupport::corpusGb18030()}));
+    library.Add(storage::TLMDStringListItem("乱", true, {noise}));
+    library.Add(storage::TLMDStringListItem("短乱", true, {noise.substr(0, 300)}));
     const std::vector<std::uint8_t> image = library.SaveToMemory();
     storage::TLMDStringList loaded;
     loaded.LoadFromMemory(image, "库");
 
     storage::ContainerItems items(image, "库");
     ASSERT_EQ(items.GetCount(), loaded.GetCount());
+    std::vector<std::uint8_t> scratch;
     for (std::size_t i = 0; i < loaded.GetCount(); ++i) {
         ASSERT_FALSE(items.AtEnd());
         const storage::StoredItem item = items.Next();
         EXPECT_EQ(item.ToItem(), loaded.GetArrayItem(i)) << i;
         std::vector<std::uint8_t> text;
         item.ReadText(text);
-        EXPECT_EQ(std::string(text.begin(), text.end()),
-                  loaded.GetArrayItem(i).GetEmpty()
-                      ? std::string()
-                      : storage::JoinLines(loaded.GetArrayItem(i).GetList()))
-            << i;
+        // The text as written: the lines saved, each followed by CR LF.
+        const std::string written = library.GetArrayItem(i).GetEmpty()
+                                        ? std::string()
+                                        : storage::JoinLines(library.GetArrayItem(i).GetList());
+        EXPECT_TRUE(std::string(text.begin(), text.end()) == written) << i;
+        EXPECT_TRUE(item.Text(scratch) == written) << i;
     }
     EXPECT_TRUE(items.AtEnd());
 }
