@@ -47,14 +47,15 @@ private:
         f.collection->writeCategory(2, {{"乙", MakeLibrary({{"望月", "海上生", "明月诗"}})}});
     }
 
-    /// kLargeLibraries copies of one library of kLargeEntries entries in
-    /// category 1; the title of the last entry, "诗3000", is found once in
-    /// each.
-    void writeLargeCollection() {
+    /// `libraries` copies of one library of `entries` entries in category 1;
+    /// the title of the last entry ("诗" and the number of entries) is found
+    /// once in each.
+    void writeLargeCollection(int libraries = kLargeLibraries,
+                              std::size_t entries = kLargeEntries) {
         const auto first = f.collection->libraryFile(1, "库0");
-        f.collection->writeLibrary(1, "库0", MakeLibrary(NumberedEntries(kLargeEntries)));
+        f.collection->writeLibrary(1, "库0", MakeLibrary(NumberedEntries(entries)));
         std::vector<std::string> names{"库0"};
-        for (int i = 1; i < kLargeLibraries; ++i) {
+        for (int i = 1; i < libraries; ++i) {
             names.push_back("库" + std::to_string(i));
             std::filesystem::copy_file(first, f.collection->libraryFile(1, names.back()));
         }
@@ -237,7 +238,10 @@ private slots:
     }
 
     void stopEndsTheSearchWithWhatItFound() {
-        writeLargeCollection();
+        // A million entries: the search takes far longer than the window
+        // needs to handle the click.
+        constexpr int kLibraries = 200;
+        writeLargeCollection(kLibraries, 5000);
         openSearchView();
         // 停止 as soon as the first library is reported.
         bool pressed = false;
@@ -248,11 +252,11 @@ private slots:
                         QTest::mouseClick(stopButton(), Qt::LeftButton);
                     }
                 });
-        start(QStringLiteral("诗3000"));
+        start(QStringLiteral("诗5000"));
         QVERIFY(waitIdle());
         QVERIFY(pressed);
         verifyIdlePanel();
-        QVERIFY2(f.rows().size() < kLargeLibraries, qPrintable(QString::number(f.rows().size())));
+        QVERIFY2(f.rows().size() < kLibraries, qPrintable(QString::number(f.rows().size())));
         if (!f.rows().isEmpty()) {
             QCOMPARE(progress()->text(), QStringLiteral("找到：%1 个").arg(f.rows().size()));
         } else {
