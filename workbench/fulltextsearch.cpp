@@ -139,6 +139,17 @@ SearchTerm::SearchTerm(std::u16string_view term) : m_term(term) {
     }
 }
 
+bool SearchTerm::FoundInTitle(std::string_view description) {
+    if (m_term.empty() || (!m_required.empty() && !containsBytes(description, m_required))) {
+        return false;
+    }
+    storage::DecodeGb18030Into(description, m_decoded);
+    if (m_hasLetters) {
+        LowerLatinLetters(m_decoded);
+    }
+    return contains(m_decoded, m_term);
+}
+
 bool SearchTerm::FoundIn(std::string_view stored) {
     if (m_term.empty()) {
         return false;
@@ -212,7 +223,7 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
         const storage::StoredItem note = items.Next();
         bool hit = false;
         if (!main.Description.empty()) {
-            hit = term.FoundIn(main.Description) || term.FoundIn(main.Text(scratch));
+            hit = term.FoundInTitle(main.Description) || term.FoundIn(main.Text(scratch));
         }
         if (!hit && note.Description.empty()) {
             hit = term.FoundIn(note.Text(scratch));

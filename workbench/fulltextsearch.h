@@ -47,6 +47,9 @@ public:
     /// by their breaks; a 0 byte ends it, as it ends a stored text) contains
     /// the term.
     bool FoundIn(std::string_view stored);
+    /// Whether the lower-cased form of a description (GB18030, taken as it
+    /// is) contains the term.
+    bool FoundInTitle(std::string_view description);
 
 private:
     std::u16string m_term;

@@ -188,6 +188,16 @@ TEST(SearchTerm, AgreesWithThePlainRuleOnRandomText) {
     }
 }
 
+TEST(SearchTerm, TitlesAreTakenAsTheyAre) {
+    // A text's last line ends with a line break; a title does not.
+    SearchTerm withBreak(U16("月\r\n"));
+    EXPECT_TRUE(withBreak.FoundIn(Gb("明月")));
+    EXPECT_FALSE(withBreak.FoundInTitle(Gb("明月")));
+    SearchTerm capitals(U16("LI"));
+    EXPECT_TRUE(capitals.FoundInTitle(Gb("李白li")));
+    EXPECT_FALSE(capitals.FoundInTitle("\x81\x4C\x81\x49")); // trail bytes "L" and "I"
+}
+
 TEST(SearchTerm, TextEndsAtAZeroByte) {
     SearchTerm term(U16("月"));
     EXPECT_TRUE(term.FoundIn(Gb("明月")));
