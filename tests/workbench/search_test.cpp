@@ -145,6 +145,30 @@ private slots:
         QCOMPARE(FileBytes(f.collection->libraryFile(1, "甲")), before);
     }
 
+    void copiedResultPastesAsAnEntryWithItsSourceLine() {
+        writeSmallCollection();
+        f.collection->writeSettings({{"SET", "ZhiDu", "1"}});
+        openSearchView();
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        f.selectRows({1});
+        f.action("NCOPYxm")->trigger(); // 复制项目: the result pair of 望月
+        f.click(1);
+        f.setMode(1);
+        f.action("XMpes")->trigger();
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("静夜思"), QStringLiteral("春晓"),
+                                        QStringLiteral("望月")}));
+        QString why;
+        QVERIFY2(f.inStep(&why), qPrintable(why));
+        const storage::TLMDStringList& library = f.window->model().StringList();
+        const storage::Lines& main = library.GetArrayItem(storage::EntryItemIndex(2)).GetList();
+        QVERIFY(main.size() >= 3);
+        QCOMPARE(main[0], Stored("来源:[Quillmerev6.00]->扩展库>>乙>>望月"));
+        QCOMPARE(main[1], std::string());
+        QCOMPARE(library.GetArrayItem(storage::EntryNoteIndex(2)).GetList(),
+                 storage::Lines{Stored("明月诗")});
+    }
+
     void blankTermDoesNothingAndEnterStarts() {
         writeSmallCollection();
         openSearchView();
