@@ -2,6 +2,7 @@
 
 #include "storage/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -61,7 +62,7 @@ std::string DisplayPath(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+void ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& data) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         ThrowIoError("无法打开文件", path, errno);
@@ -73,11 +74,16 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     if (S_ISDIR(info.st_mode)) {
         ThrowIoError("无法读取文件", path, EISDIR);
     }
-    std::vector<std::uint8_t> data;
-    data.reserve(std::size_t(info.st_size));
-    std::uint8_t buffer[65536];
+    // Read straight into the vector; one byte more than the file has, so
+    // that a file of the size stat gave ends with the first short read. A
+    // file that grows meanwhile is read to its end all the same.
+    std::size_t size = 0;
+    data.resize(std::max(data.size(), std::size_t(info.st_size) + 1));
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (size == data.size()) {
+            data.resize(data.size() * 2);
+        }
+        const ssize_t n = ::read(fd.get(), data.data() + size, data.size() - size);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -87,8 +93,14 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
         if (n == 0) {
             break;
         }
-        data.insert(data.end(), buffer, buffer + n);
+        size += std::size_t(n);
     }
+    data.resize(size);
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> data;
+    ReadFileInto(path, data);
     return data;
 }
 

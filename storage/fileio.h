@@ -37,6 +37,9 @@ std::string DisplayPath(const std::filesystem::path& path);
 
 /// Reads the whole file; IoError naming the file when it cannot be read.
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+/// ReadFileBytes into `data` (replacing its content), reusing its room: a
+/// caller reading many files one after another keeps one buffer.
+void ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& data);
 
 /// Replaces the file at `path` by `data` so that a failure at any point
 /// (disk full, folder not writable, process killed) leaves either the old file

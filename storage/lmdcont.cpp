@@ -233,6 +233,100 @@ void TLMDStringList::load(const std::shared_ptr<const std::vector<std::uint8_t>>
     m_items = std::move(items);
 }
 
+void StoredItem::ReadText(std::vector<std::uint8_t>& target) const {
+    if (Stored.empty()) {
+        return;
+    }
+    if (!Compressed) {
+        target.insert(target.end(), Stored.begin(), Stored.end());
+        return;
+    }
+    ByteReader in(Stored);
+    LoadCompressedStream(in, target);
+}
+
+std::string_view StoredItem::Text(std::vector<std::uint8_t>& scratch) const {
+    if (Stored.empty()) {
+        return {};
+    }
+    if (!Compressed) {
+        return asText(Stored);
+    }
+    ByteReader in(Stored);
+    return asText(ViewCompressedStream(in, scratch));
+}
+
+TLMDStringListItem StoredItem::ToItem() const {
+    TLMDStringListItem item;
+    item.Description = std::string(Description);
+    item.Ident = Ident;
+    item.Compressed = Compressed;
+    if (!Stored.empty()) {
+        std::vector<std::uint8_t> text;
+        ReadText(text);
+        item.SetList(SplitLines(asText(text)));
+    }
+    return item;
+}
+
+ContainerItems::ContainerItems(std::span<const std::uint8_t> data, std::string_view source)
+    : m_data(data), m_source(source) {
+    if (!HasContainerSignature(data)) {
+        throw FormatError("无法打开文件“" + m_source + "”：TLMDStringList（不是诗词库文件）");
+    }
+    ByteReader in(data);
+    in.skip(kContainerSignature.size());
+    try {
+        const std::uint32_t count = in.u32();
+        if (std::uint64_t(count) * 5 > in.remaining()) {
+            throw FormatError("项目数 " + std::to_string(count) + " 超出了文件的大小");
+        }
+        in.skip(std::size_t(count) * 4);
+        m_count = count;
+    } catch (const FormatError& e) {
+        throw FormatError("文件“" + m_source + "”已损坏：" + e.what());
+    }
+    m_position = in.position();
+}
+
+StoredItem ContainerItems::Next() {
+    if (AtEnd()) {
+        throw std::out_of_range("容器中没有更多项目");
+    }
+    ByteReader in(m_data);
+    StoredItem item;
+    try {
+        in.skip(m_position);
+        const std::uint8_t flags = in.u8();
+        item.Compressed = (flags & kFlagCompressed) != 0;
+        if (flags & kFlagDescription) {
+            const std::uint8_t length = in.u8();
+            item.Description = asText(in.bytes(length));
+        }
+        if (flags & kFlagIdent) {
+            item.Ident = std::uint16_t(in.u32());
+        }
+        if (flags & kFlagLines) {
+            // A compressed stream starts with the length of its chunk
+            // records; plain text with its own length.
+            const std::size_t start = in.position();
+            const std::uint32_t length = in.u32();
+            if (length > in.remaining()) {
+                throw FormatError("文本长度 " + std::to_string(length) + " 超出了文件末尾");
+            }
+            in.skip(length);
+            item.Stored = m_data.subspan(item.Compressed ? start : start + 4,
+                                         item.Compressed ? length + 4 : length);
+        }
+    } catch (const FormatError& e) {
+        throw FormatError("文件“" + m_source + "”已损坏：第 " + std::to_string(m_index) + " 项：" +
+                          e.what());
+    }
+    m_position = in.position();
+    ++m_index;
+    return item;
+}
+
 void TLMDStringList::SaveToFile(const std::filesystem::path& path) const {
     const std::vector<std::uint8_t> data = SaveToMemory();
     WriteFileAtomically(path, data);

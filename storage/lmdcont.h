@@ -153,6 +153,54 @@ private:
     std::vector<TLMDStringListItem> m_items;
 };
 
+/// One item of a container file as stored, read without decoding its text:
+/// a search that tests most items by their description, or finds its term in
+/// a few, need not split every text into lines. The views point into the
+/// file image given to ContainerItems.
+struct StoredItem {
+    std::string_view Description;
+    std::uint16_t Ident = 0;
+    bool Compressed = false;
+    /// The stored form of the lines: a compressed stream, or the plain text;
+    /// empty when the item has no lines.
+    std::span<const std::uint8_t> Stored;
+
+    /// Appends the item's text as stored (every line followed by its break,
+    /// as written) to `target`. Throws FormatError for a damaged stream.
+    void ReadText(std::vector<std::uint8_t>& target) const;
+    /// The item's text as stored, like ReadText, but without a copy where it
+    /// can be read in place (an uncompressed item, a stream of one stored
+    /// block); otherwise decoded into `scratch`, whose room is reused. Valid
+    /// until `scratch` changes.
+    std::string_view Text(std::vector<std::uint8_t>& scratch) const;
+    /// The item with its lines, as TLMDStringList::LoadFromFile gives it.
+    TLMDStringListItem ToItem() const;
+};
+
+/// Walks the items of a container file image in order. The image must
+/// outlive the walker and the items it gives.
+class ContainerItems {
+public:
+    /// Checks the signature and the item count. `source` names the data in
+    /// error messages. Throws FormatError.
+    ContainerItems(std::span<const std::uint8_t> data, std::string_view source);
+
+    std::size_t GetCount() const { return m_count; }
+    /// Items read so far.
+    std::size_t Position() const { return m_index; }
+    bool AtEnd() const { return m_index == m_count; }
+    /// The next item; its text is framed but not decoded. Throws FormatError
+    /// (naming the file and the item) when the item runs past the data.
+    StoredItem Next();
+
+private:
+    std::span<const std::uint8_t> m_data;
+    std::string m_source;
+    std::size_t m_position = 0;
+    std::size_t m_count = 0;
+    std::size_t m_index = 0;
+};
+
 /// The container signature: 0x08 followed by "LMDSLL30".
 inline constexpr std::string_view kContainerSignature{"\x08LMDSLL30", 9};
 

@@ -54,12 +54,20 @@ void SaveCompressedStream(std::span<const std::uint8_t> source, std::vector<std:
     writeU32At(target, totalAt, std::uint32_t(total));
 }
 
-void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target) {
+namespace {
+
+/// Room the decoder may write beyond a block's output (fast copies).
+constexpr std::size_t kDecodeRoom = kLzrwMaxChunk + 32;
+
+/// Reads the frame of one compressed stream at the reader's position and
+/// calls `onBlock` with each block in order; the reader is left after the
+/// last chunk record. Throws FormatError for a frame that does not fit.
+template <class OnBlock>
+void forEachBlock(ByteReader& source, OnBlock onBlock) {
     std::uint64_t remaining = source.u32();
     if (remaining > source.remaining()) {
         throw FormatError("压缩数据的总长度 " + std::to_string(remaining) + " 超出了文件末尾");
     }
-    std::array<std::uint8_t, kLzrwMaxChunk + 32> chunk; // room for the decoder's fast copies
     while (remaining > 0) {
         if (remaining < 4) {
             throw FormatError("压缩数据的总长度与块记录不符");
@@ -71,10 +79,50 @@ void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target)
         if (len + 4u > remaining) {
             throw FormatError("压缩块超出了压缩数据的总长度");
         }
-        const std::uint16_t produced = LMDLZRWDecompress(source.bytes(len), chunk);
-        target.insert(target.end(), chunk.begin(), chunk.begin() + produced);
+        onBlock(source.bytes(len));
         remaining -= len + 4u;
     }
+}
+
+} // namespace
+
+void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target) {
+    std::array<std::uint8_t, kDecodeRoom> chunk; // room for the decoder's fast copies
+    forEachBlock(source, [&](std::span<const std::uint8_t> block) {
+        const std::uint16_t produced = LMDLZRWDecompress(block, chunk);
+        target.insert(target.end(), chunk.begin(), chunk.begin() + produced);
+    });
+}
+
+std::span<const std::uint8_t> ViewCompressedStream(ByteReader& source,
+                                                   std::vector<std::uint8_t>& scratch) {
+    std::span<const std::uint8_t> single;
+    std::size_t blocks = 0;
+    std::size_t used = 0;
+    forEachBlock(source, [&](std::span<const std::uint8_t> block) {
+        if (blocks++ == 0 && block[0] == kLzrwStored) {
+            // Kept as a view while it is the only block.
+            single = block.subspan(1);
+            return;
+        }
+        if (blocks == 2 && !single.empty()) {
+            // A second block after a stored first one: copy the first.
+            if (scratch.size() < single.size() + kDecodeRoom) {
+                scratch.resize(single.size() + kDecodeRoom);
+            }
+            std::copy(single.begin(), single.end(), scratch.begin());
+            used = single.size();
+        }
+        single = {};
+        if (scratch.size() < used + kDecodeRoom) {
+            scratch.resize(std::max(used + kDecodeRoom, scratch.size() * 2));
+        }
+        used += LMDLZRWDecompress(block, std::span(scratch).subspan(used, kDecodeRoom));
+    });
+    if (blocks == 1 && !single.empty()) {
+        return single;
+    }
+    return std::span<const std::uint8_t>(scratch).first(used);
 }
 
 } // namespace storage

@@ -25,4 +25,12 @@ void SaveCompressedStream(std::span<const std::uint8_t> source, std::vector<std:
 /// and any malformed block. On failure `target` may hold part of the output.
 void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target);
 
+/// Reads one compressed stream like LoadCompressedStream and gives its
+/// decoded bytes: a stream of one stored block is given where it stands in
+/// the data, any other is decoded into `scratch`, whose room is kept for the
+/// next stream (it only grows). The result is valid until `scratch` or the
+/// data changes. Same refusals as LoadCompressedStream.
+std::span<const std::uint8_t> ViewCompressedStream(ByteReader& source,
+                                                   std::vector<std::uint8_t>& scratch);
+
 } // namespace storage

@@ -1,10 +1,12 @@
 #include "storage/textcodec.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
+#include <vector>
 
 namespace storage {
 namespace {
@@ -68,6 +70,163 @@ std::u16string DecodeGb18030(std::string_view bytes) {
     check(err);
     out.resize(std::size_t(n));
     return out;
+}
+
+namespace {
+
+/// The UTF-16 unit of every two-byte character (lead byte << 8 | trail
+/// byte) whose pair the converter decodes, on its own, to exactly one unit;
+/// 0 for every other pair. The converter keeps no state between characters,
+/// so such a pair decodes to that unit wherever it stands at a character
+/// boundary. (Every byte alone gives at least one unit, so one unit means
+/// both bytes made one character.)
+class PairTable {
+public:
+    PairTable() : m_units(1u << 16, u'\0') {
+        for (unsigned b = 0; b < 0x80; ++b) {
+            const char byte = char(b);
+            if (DecodeGb18030(std::string_view(&byte, 1)) != std::u16string(1, char16_t(b))) {
+                m_asciiAsIs = false;
+            }
+        }
+        char pair[2];
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                pair[0] = char(lead);
+                pair[1] = char(trail);
+                const std::u16string unit = DecodeGb18030(std::string_view(pair, 2));
+                if (unit.size() == 1 && unit[0] != u'\0') {
+                    m_units[lead << 8 | trail] = unit[0];
+                }
+            }
+        }
+    }
+    char16_t operator()(unsigned char lead, unsigned char trail) const {
+        return m_units[unsigned(lead) << 8 | trail];
+    }
+    /// Whether every byte below 0x80 decodes to the same code unit.
+    bool asciiAsIs() const { return m_asciiAsIs; }
+
+private:
+    std::u16string m_units;
+    bool m_asciiAsIs = true;
+};
+
+/// Decodes text made of ASCII bytes and table pairs; false (with `out` in
+/// any state) at the first byte of anything else.
+bool decodeCommon(std::string_view bytes, std::u16string& out) {
+    static const PairTable table;
+    if (!table.asciiAsIs()) {
+        return false;
+    }
+    out.resize(bytes.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    char16_t* to = out.data();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            *to++ = char16_t(b);
+            ++i;
+            continue;
+        }
+        if (i + 1 == size) {
+            return false;
+        }
+        const char16_t unit = table(b, in[i + 1]);
+        if (unit == u'\0') {
+            return false;
+        }
+        *to++ = unit;
+        i += 2;
+    }
+    out.resize(std::size_t(to - out.data()));
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+/// For every UTF-16 unit, how many byte sequences decode to it (0, 1 or
+/// "more": 2) and, for units with one two-byte source, that source. Every
+/// sequence the converter may read as one step is tried on its own: each
+/// single byte, each lead byte with any second byte, each lead-digit-lead-
+/// digit sequence. Whatever the converter makes of a longer text is made of
+/// these steps (it keeps no state between characters, and the substitute of
+/// an invalid step is U+FFFD or U+20AC), so a unit with one source can only
+/// come from those two bytes.
+class SoleSources {
+public:
+    SoleSources() : m_count(1u << 16, 0), m_pair(1u << 16, std::string()) {
+        for (unsigned b = 0; b < 0x100; ++b) {
+            const char byte = char(b);
+            countAll(DecodeGb18030(std::string_view(&byte, 1)));
+        }
+        char pair[2];
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned second = 0; second < 0x100; ++second) {
+                pair[0] = char(lead);
+                pair[1] = char(second);
+                const std::u16string units = DecodeGb18030(std::string_view(pair, 2));
+                if (units.size() == 1) {
+                    count(units[0]);
+                    m_pair[units[0]] = std::string(pair, 2);
+                } else {
+                    countAll(units, 2);
+                }
+            }
+        }
+        // All four-byte sequences in one text: any unit they give, in any
+        // grouping, counts as a second source.
+        std::string fours;
+        fours.reserve(126u * 10u * 126u * 10u * 4u);
+        for (unsigned a = 0x81; a <= 0xFE; ++a) {
+            for (unsigned b = 0x30; b <= 0x39; ++b) {
+                for (unsigned c = 0x81; c <= 0xFE; ++c) {
+                    for (unsigned d = 0x30; d <= 0x39; ++d) {
+                        fours += {char(a), char(b), char(c), char(d)};
+                    }
+                }
+            }
+        }
+        countAll(DecodeGb18030(fours), 2);
+    }
+
+    std::string_view operator()(char16_t unit) const {
+        if (m_count[unit] != 1 || (unit >= 0xD800 && unit <= 0xDFFF) || unit == u'\uFFFD' ||
+            unit == u'\u20AC') {
+            return {};
+        }
+        return m_pair[unit];
+    }
+
+private:
+    void count(char16_t unit, unsigned sources = 1) {
+        m_count[unit] = std::uint8_t(std::min(2u, m_count[unit] + sources));
+    }
+    void countAll(const std::u16string& units, unsigned sources = 1) {
+        for (const char16_t unit : units) {
+            count(unit, sources);
+        }
+    }
+
+    std::vector<std::uint8_t> m_count;
+    std::vector<std::string> m_pair;
+};
+
+} // namespace
+
+std::string_view Gb18030SoleSource(char16_t unit) {
+    static const SoleSources sources;
+    return sources(unit);
+}
+
+void DecodeGb18030Into(std::string_view bytes, std::u16string& out) {
+    if (!decodeCommon(bytes, out)) {
+        out = DecodeGb18030(bytes);
+    }
 }
 
 std::string EncodeGb18030(std::u16string_view text) {

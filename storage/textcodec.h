@@ -16,6 +16,22 @@ namespace storage {
 
 /// GB18030 bytes to UTF-16.
 std::u16string DecodeGb18030(std::string_view bytes);
+/// GB18030 bytes to UTF-16 into `out` (replacing its content, reusing its
+/// room), with the same result as DecodeGb18030. Text of single bytes and
+/// two-byte characters is decoded from a table built once from the
+/// converter; anything else (four-byte characters, invalid bytes) goes
+/// through the converter.
+void DecodeGb18030Into(std::string_view bytes, std::u16string& out);
+/// The one byte sequence that every occurrence of `unit` in the output of
+/// DecodeGb18030 comes from, whatever the input: the two bytes of a
+/// character that no other sequence of one, two or four bytes (valid or
+/// not) decodes to. Empty when there is no such sequence (ASCII, which an
+/// invalid byte before it may also give, characters with more than one
+/// source, four-byte characters, surrogates, the replacement characters).
+/// A search can then pass over text without these bytes undecoded. The
+/// table behind it is built from the converter on first use.
+std::string_view Gb18030SoleSource(char16_t unit);
+
 /// UTF-16 to GB18030 bytes.
 std::string EncodeGb18030(std::u16string_view text);
 

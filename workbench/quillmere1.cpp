@@ -145,6 +145,7 @@ void TQuillmere::connectHandlers() {
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
+    connectSearchHandlers();
 
     connect(m_ui.List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
@@ -255,6 +256,7 @@ void TQuillmere::FormClose(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    abandonSearch();
     // A library that cannot be written keeps the window open, with the text
     // still in it.
     if (!guarded([this] { saveLibrary(); })) {
@@ -321,6 +323,7 @@ void TQuillmere::syncCategoryButtons() {
 }
 
 void TQuillmere::selectCategory(QAbstractButton* button, int number) {
+    abandonSearch();
     platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released

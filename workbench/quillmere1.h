@@ -14,6 +14,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -198,6 +199,16 @@ private:
     QToolButton* m_stripLeft = nullptr;
     QToolButton* m_stripRight = nullptr;
 
+public:
+    // Full-text search (quillmere1search.cpp). 搜索 (and Enter in EditFind)
+    // starts a search on a worker thread, 停止 ends it, 转到 selects the next
+    // occurrence of the term in the result shown.
+    void ButtonStartFindClick();
+    void ButtonTinZhiSS1Click();
+    void ButtonZhuanDao1Click();
+    /// True from 搜索 until the results are listed.
+    bool searchRunning() const;
+
 signals:
     /// Every text shown in the status bar's message panel, progress included.
     void statusShown(const QString& text);
@@ -280,6 +291,21 @@ private:
     void scrollWhileDragging();
     void endDrag();
 
+    // Full-text search (quillmere1search.cpp).
+    class SearchRun;
+    struct SearchRunDeleter {
+        void operator()(SearchRun* run) const;
+    };
+    void connectSearchHandlers();
+    void startSearch();
+    /// Ends a running search at once and drops its results; the panel
+    /// returns to its idle state. Nothing happens when no search runs.
+    void abandonSearch();
+    void showSearchProgress(const QString& libraryName);
+    void finishSearch();
+    /// Puts the outcome of search `id` into the container and lists it.
+    void listSearchOutcome(std::uint64_t id);
+
     Services m_services;
     platform::SettingsFile m_settings;
     WorkbenchModel m_model;
@@ -310,6 +336,10 @@ private:
     } m_drag;
     QWidget* m_dropMark = nullptr;
     QTimer m_dragScroll;
+
+    /// The search running or being listed; destroyed first, which stops and
+    /// joins its worker before anything it posts to could go.
+    std::unique_ptr<SearchRun, SearchRunDeleter> m_search;
 };
 
 } // namespace workbench

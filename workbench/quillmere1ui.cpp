@@ -371,7 +371,6 @@ void Quillmere1Ui::setupUi(QMainWindow* window) {
     findButtons->setSpacing(2);
     ButtonStartFind = new QPushButton(QStringLiteral("搜索"), PanelFind);
     ButtonStartFind->setObjectName(QStringLiteral("ButtonStartFind"));
-    ButtonStartFind->setEnabled(false); // the search itself comes with a later part
     ButtonTinZhiSS1 = new QPushButton(QStringLiteral("停止"), PanelFind);
     ButtonTinZhiSS1->setObjectName(QStringLiteral("ButtonTinZhiSS1"));
     ButtonTinZhiSS1->setEnabled(false);

@@ -1,0 +1,383 @@
+// The search panel of the main window on real widgets (offscreen): 搜索 and
+// Enter, the listing and the texts of the panel, the scope options, 转到,
+// 停止, and a search that a second 搜索, a category button or closing the
+// window meets while it runs.
+#include "isolatedtestmain.h"
+#include "windowfixture.h"
+#include "workbench/finddialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+using collectionbuilder::MakeLibrary;
+using collectionbuilder::NumberedEntries;
+using testservices::ScriptedPrompts;
+using windowfixture::FileBytes;
+using windowfixture::Stored;
+
+namespace {
+
+constexpr int kSearchView = 20;
+/// Libraries of the large collection, each with one hit at its end.
+constexpr int kLargeLibraries = 150;
+constexpr std::size_t kLargeEntries = 3000;
+
+} // namespace
+
+class SearchTest : public QObject {
+    Q_OBJECT
+
+private:
+    windowfixture::WindowFixture f;
+
+    QLineEdit* editFind() const { return f.control<QLineEdit>("EditFind"); }
+    QPushButton* startButton() const { return f.control<QPushButton>("ButtonStartFind"); }
+    QPushButton* stopButton() const { return f.control<QPushButton>("ButtonTinZhiSS1"); }
+    QPushButton* goButton() const { return f.control<QPushButton>("ButtonZhuanDao1"); }
+    QLabel* progress() const { return f.control<QLabel>("LabelSLED"); }
+    QLabel* status() const { return f.control<QLabel>("bsSkinStatusPanel1"); }
+
+    /// Category 1: 甲 (静夜思 with the term in its main text, 春晓),
+    /// category 2: 乙 (望月 with the term in its note only).
+    void writeSmallCollection() {
+        f.collection->writeCategory(
+            1, {{"甲", MakeLibrary({{"静夜思", "床前明月光，\n疑是地上霜。", "李白"},
+                                    {"春晓", "春眠不觉晓", "孟浩然"}})}});
+        f.collection->writeCategory(2, {{"乙", MakeLibrary({{"望月", "海上生", "明月诗"}})}});
+    }
+
+    /// `libraries` copies of one library of `entries` entries in category 1;
+    /// the title of the last entry ("诗" and the number of entries) is found
+    /// once in each.
+    void writeLargeCollection(int libraries = kLargeLibraries,
+                              std::size_t entries = kLargeEntries) {
+        const auto first = f.collection->libraryFile(1, "库0");
+        f.collection->writeLibrary(1, "库0", MakeLibrary(NumberedEntries(entries)));
+        std::vector<std::string> names{"库0"};
+        for (int i = 1; i < libraries; ++i) {
+            names.push_back("库" + std::to_string(i));
+            std::filesystem::copy_file(first, f.collection->libraryFile(1, names.back()));
+        }
+        f.collection->writeCatalog(1, names);
+    }
+
+    void openSearchView() {
+        QVERIFY(f.openActive());
+        f.click(kSearchView);
+        QCOMPARE(f.window->model().currentCategory(), kSearchView);
+    }
+
+    /// Starts a search for `term`; `all` chooses 在所有库中搜索.
+    void start(const QString& term, bool all = false) {
+        (all ? f.control<QRadioButton>("RadioBox2") : f.control<QRadioButton>("RadioBox1"))
+            ->setChecked(true);
+        editFind()->setText(term);
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+    }
+
+    /// Waits until the search has ended and its results are listed.
+    bool waitIdle() {
+        return QTest::qWaitFor(
+            [this] { return !f.window->searchRunning() && !f.window->isLoading(); }, 30000);
+    }
+
+    /// The panel at rest: default cursor, 停止 disabled, 转到 as the rows say.
+    void verifyIdlePanel() {
+        QVERIFY(!f.window->searchRunning());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(!stopButton()->isEnabled());
+        QCOMPARE(goButton()->isEnabled(), !f.rows().isEmpty());
+        QCOMPARE(f.window->model().StringList().GetCount(), std::size_t(2 * f.rows().size()));
+    }
+
+    QString selectedText(QTextEdit* pane) const { return pane->textCursor().selectedText(); }
+
+private slots:
+    void init() { f.reset(); }
+    void cleanup() {
+        const QStringList problems = f.finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    void searchListsResultsAndShowsTheFirst() {
+        writeSmallCollection();
+        f.collection->writeSettings({{"TAG", "1", "唐诗库"}});
+        openSearchView();
+        const auto before = FileBytes(f.collection->libraryFile(1, "甲"));
+        QCOMPARE(startButton()->isEnabled(), true);
+        QCOMPARE(stopButton()->isEnabled(), false);
+        QCOMPARE(goButton()->isEnabled(), false);
+        QSignalSpy shown(f.window.get(), &workbench::TQuillmere::statusShown);
+        start(QStringLiteral("  明月 "), true);
+        QCOMPARE(editFind()->text(), QStringLiteral("明月"));
+        QVERIFY(f.window->searchRunning());
+        QVERIFY(waitIdle());
+        verifyIdlePanel();
+
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("静夜思"), QStringLiteral("望月")}));
+        QCOMPARE(progress()->text(), QStringLiteral("找到：2 个"));
+        QCOMPARE(f.currentRow(), 0);
+        // The source line, an empty line, then the main text; its CR LF
+        // breaks show as line breaks.
+        QCOMPARE(f.mainPane()->toPlainText(),
+                 QStringLiteral("来源:[Quillmerev6.00]->唐诗库>>甲>>静夜思\n\n床前明月光，\n疑"
+                                "是地上霜。\n\n"));
+        QCOMPARE(f.notePane()->toPlainText(), QStringLiteral("李白\n"));
+        QVERIFY(f.mainPane()->isReadOnly());
+        QStringList texts;
+        for (const QList<QVariant>& call : shown) {
+            texts << call.at(0).toString();
+        }
+        QVERIFY2(texts.contains(QStringLiteral("正在搜库：甲")), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(QStringLiteral("正在搜库：乙")));
+        QVERIFY(texts.indexOf(QStringLiteral("搜索完毕！")) >
+                texts.indexOf(QStringLiteral("正在搜库：乙")));
+        QVERIFY(texts.contains(QStringLiteral("装入完毕！")));
+
+        // The second result, as a click shows it.
+        f.chooseEntry(1);
+        QVERIFY(f.mainPane()->toPlainText().startsWith(
+            QStringLiteral("来源:[Quillmerev6.00]->扩展库>>乙>>望月\n")));
+        QCOMPARE(f.notePane()->toPlainText(), QStringLiteral("明月诗\n"));
+        QVERIFY(!f.window->model().libraryModified());
+        QVERIFY(f.close());
+        QCOMPARE(FileBytes(f.collection->libraryFile(1, "甲")), before);
+    }
+
+    void copiedResultPastesAsAnEntryWithItsSourceLine() {
+        writeSmallCollection();
+        f.collection->writeSettings({{"SET", "ZhiDu", "1"}});
+        openSearchView();
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        f.selectRows({1});
+        f.action("NCOPYxm")->trigger(); // 复制项目: the result pair of 望月
+        f.click(1);
+        f.setMode(1);
+        f.action("XMpes")->trigger();
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("静夜思"), QStringLiteral("春晓"),
+                                        QStringLiteral("望月")}));
+        QString why;
+        QVERIFY2(f.inStep(&why), qPrintable(why));
+        const storage::TLMDStringList& library = f.window->model().StringList();
+        const storage::Lines& main = library.GetArrayItem(storage::EntryItemIndex(2)).GetList();
+        QVERIFY(main.size() >= 3);
+        QCOMPARE(main[0], Stored("来源:[Quillmerev6.00]->扩展库>>乙>>望月"));
+        QCOMPARE(main[1], std::string());
+        QCOMPARE(library.GetArrayItem(storage::EntryNoteIndex(2)).GetList(),
+                 storage::Lines{Stored("明月诗")});
+    }
+
+    void blankTermDoesNothingAndEnterStarts() {
+        writeSmallCollection();
+        openSearchView();
+        editFind()->setText(QStringLiteral("春眠"));
+        QTest::keyClick(editFind(), Qt::Key_Return);
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("春晓")});
+        QCOMPARE(progress()->text(), QStringLiteral("找到：1 个"));
+
+        start(QStringLiteral(" \t "));
+        QCOMPARE(editFind()->text(), QString());
+        QVERIFY(!f.window->searchRunning());
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("春晓")});
+        QCOMPARE(progress()->text(), QStringLiteral("找到：1 个"));
+        QVERIFY(goButton()->isEnabled());
+    }
+
+    void noHitLeavesTheListEmpty() {
+        writeSmallCollection();
+        openSearchView();
+        start(QStringLiteral("明月"));
+        QVERIFY(waitIdle());
+        QVERIFY(goButton()->isEnabled());
+        start(QStringLiteral("不存在的词"));
+        QVERIFY(waitIdle());
+        verifyIdlePanel();
+        QVERIFY(f.rows().isEmpty());
+        QVERIFY(!goButton()->isEnabled());
+        QCOMPARE(progress()->text(), QStringLiteral("搜索完毕！"));
+        QVERIFY(f.mainPane()->toPlainText().isEmpty());
+    }
+
+    void scopeOptions() {
+        // Categories 1, 2, 4 and 6 (no catalog in 3, 5): 在所有库中搜索 ends
+        // before 4; with folders 1 to 6, 在诗词库中搜索 ends after 5.
+        for (int category : {1, 2, 4, 6}) {
+            const std::string n = std::to_string(category);
+            f.collection->writeCategory(category,
+                                        {{"库" + n, MakeLibrary({{"诗" + n, "明月", ""}})}});
+        }
+        openSearchView();
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("诗1"), QStringLiteral("诗2")}));
+
+        for (int category : {3, 5}) {
+            const std::string n = std::to_string(category);
+            f.collection->writeCategory(category,
+                                        {{"库" + n, MakeLibrary({{"诗" + n, "明月", ""}})}});
+        }
+        start(QStringLiteral("明月"), false);
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows().size(), 5);
+        QCOMPARE(f.rows().last(), QStringLiteral("诗5"));
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows().size(), 6);
+        QCOMPARE(progress()->text(), QStringLiteral("找到：6 个"));
+    }
+
+    void zhuanDaoWalksThroughMainTextThenNote() {
+        f.collection->writeCategory(
+            1, {{"甲", MakeLibrary({{"明月篇", "明月几时有\n把酒问青天", "明月夜"}})}});
+        openSearchView();
+        start(QStringLiteral("明月"));
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("明月篇")});
+        const int sourceLineEnd = f.mainPane()->toPlainText().indexOf(u'\n');
+
+        // First in the source line (it holds the title), then in the text,
+        // then in the note; then both panes miss.
+        QTest::mouseClick(goButton(), Qt::LeftButton);
+        QCOMPARE(selectedText(f.mainPane()), QStringLiteral("明月"));
+        QVERIFY(f.mainPane()->textCursor().selectionEnd() <= sourceLineEnd);
+        QCOMPARE(f.window->model().activeEditor(), 1);
+        QTest::mouseClick(goButton(), Qt::LeftButton);
+        QVERIFY(f.mainPane()->textCursor().selectionStart() > sourceLineEnd);
+        QCOMPARE(selectedText(f.mainPane()), QStringLiteral("明月"));
+        QCOMPARE(f.desktop.beeps, 0);
+
+        QTest::mouseClick(goButton(), Qt::LeftButton);
+        QCOMPARE(f.desktop.beeps, 1); // the main text has no more
+        QCOMPARE(f.window->model().activeEditor(), 2);
+        QCOMPARE(selectedText(f.notePane()), QStringLiteral("明月"));
+        QVERIFY(f.notePane()->hasFocus());
+
+        QTest::mouseClick(goButton(), Qt::LeftButton);
+        QCOMPARE(f.desktop.beeps, 3);
+        QCOMPARE(f.window->model().activeEditor(), 1);
+        QVERIFY(f.mainPane()->hasFocus());
+    }
+
+    void zhuanDaoTakesTheFindDialogsOptionsAndF3GoesOn() {
+        f.collection->writeCategory(
+            1, {{"甲", MakeLibrary({{"Moon篇", "MOON moon\nmoon MOON", "moon"}})}});
+        openSearchView();
+        workbench::FindDialog1& dialog = f.window->findDialog();
+        dialog.setOptions({.matchCase = true, .wholeWord = false});
+        start(QStringLiteral("MOON"));
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("Moon篇")});
+        const QString text = f.mainPane()->toPlainText();
+
+        // Match case: the title's "Moon" in the source line is passed over.
+        QTest::mouseClick(goButton(), Qt::LeftButton);
+        QCOMPARE(dialog.findText(), QStringLiteral("MOON"));
+        QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.indexOf(u"MOON"));
+        // F3 looks for the term of 转到 with the same options.
+        f.action("FindNext1")->trigger();
+        QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.lastIndexOf(u"MOON"));
+        QCOMPARE(selectedText(f.mainPane()), QStringLiteral("MOON"));
+        QCOMPARE(f.desktop.beeps, 0);
+        f.action("FindNext1")->trigger();
+        QCOMPARE(f.desktop.beeps, 1);
+    }
+
+    void stopEndsTheSearchWithWhatItFound() {
+        // A million entries: the search takes far longer than the window
+        // needs to handle the click.
+        constexpr int kLibraries = 200;
+        writeLargeCollection(kLibraries, 5000);
+        openSearchView();
+        // 停止 as soon as the first library is reported.
+        bool pressed = false;
+        connect(f.window.get(), &workbench::TQuillmere::statusShown, this,
+                [&](const QString& text) {
+                    if (!pressed && text.startsWith(QStringLiteral("正在搜库："))) {
+                        pressed = true;
+                        QTest::mouseClick(stopButton(), Qt::LeftButton);
+                    }
+                });
+        start(QStringLiteral("诗5000"));
+        QVERIFY(waitIdle());
+        QVERIFY(pressed);
+        verifyIdlePanel();
+        QVERIFY2(f.rows().size() < kLibraries, qPrintable(QString::number(f.rows().size())));
+        if (!f.rows().isEmpty()) {
+            QCOMPARE(progress()->text(), QStringLiteral("找到：%1 个").arg(f.rows().size()));
+        } else {
+            QCOMPARE(progress()->text(), QStringLiteral("搜索完毕！"));
+        }
+    }
+
+    void categoryButtonDuringASearchEndsIt() {
+        writeLargeCollection();
+        openSearchView();
+        start(QStringLiteral("诗3000"));
+        QVERIFY(f.window->searchRunning());
+        f.click(1);
+        QVERIFY(!f.window->searchRunning());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(f.window->model().currentCategory(), 1);
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("库0"));
+        QCOMPARE(f.rows().size(), int(kLargeEntries));
+        QString why;
+        QVERIFY2(f.inStep(&why), qPrintable(why));
+        // Nothing of the search arrives later.
+        QTest::qWait(300);
+        QCOMPARE(f.rows().size(), int(kLargeEntries));
+        QVERIFY2(f.inStep(&why), qPrintable(why));
+        QVERIFY(f.window->model().libraryLoaded());
+        QVERIFY(!stopButton()->isEnabled());
+    }
+
+    void secondSearchReplacesTheFirst() {
+        writeLargeCollection();
+        f.collection->writeCategory(2, {{"乙", MakeLibrary({{"春晓", "春眠不觉晓", ""}})}});
+        openSearchView();
+        start(QStringLiteral("诗3000"), true);
+        start(QStringLiteral("春眠"), true);
+        QVERIFY(waitIdle());
+        verifyIdlePanel();
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("春晓")});
+        QCOMPARE(progress()->text(), QStringLiteral("找到：1 个"));
+    }
+
+    void closingDuringASearchStopsIt() {
+        writeLargeCollection();
+        openSearchView();
+        const auto before = FileBytes(f.collection->libraryFile(1, "库0"));
+        start(QStringLiteral("诗3000"));
+        QVERIFY(f.window->searchRunning());
+        QVERIFY(f.close());
+        QCOMPARE(FileBytes(f.collection->libraryFile(1, "库0")), before);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void damagedLibraryIsReportedAndSkipped() {
+        f.collection->writeCategory(1, {{"甲", MakeLibrary({{"甲诗", "明月", ""}})},
+                                        {"坏", MakeLibrary({{"坏诗", "明月", ""}})},
+                                        {"丙", MakeLibrary({{"丙诗", "明月", ""}})}});
+        const auto bad = f.collection->libraryFile(1, "坏");
+        std::vector<std::uint8_t> bytes = FileBytes(bad);
+        bytes.resize(bytes.size() / 2);
+        storage::WriteFileAtomically(bad, bytes);
+        openSearchView();
+        f.prompts.expect(ScriptedPrompts::Kind::Error);
+        start(QStringLiteral("明月"));
+        QVERIFY(waitIdle());
+        QVERIFY(QTest::qWaitFor([this] { return !f.prompts.calls().isEmpty(); }));
+        verifyIdlePanel();
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("甲诗"), QStringLiteral("丙诗")}));
+        QVERIFY2(f.prompts.calls().first().text.contains(QStringLiteral("坏.qmc")),
+                 qPrintable(f.prompts.calls().first().text));
+    }
+};
+
+QM_ISOLATED_TEST_MAIN(SearchTest)
+
+#include "search_test.moc"

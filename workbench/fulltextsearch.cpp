@@ -1,0 +1,310 @@
+#include "workbench/fulltextsearch.h"
+
+#include "storage/catalog.h"
+#include "storage/errors.h"
+#include "storage/fileio.h"
+#include "storage/librarylayout.h"
+#include "storage/textcodec.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace workbench {
+namespace {
+
+constexpr std::string_view kSourcePrefix = "来源:[";
+constexpr std::string_view kSourceCaptionEnd = "]->";
+constexpr std::string_view kSourceSeparator = ">>";
+/// Folder names have four digits: no category beyond this one.
+constexpr int kLastCategoryNumber = 9999;
+
+/// Whether `bytes` contains `needle` (not empty). Sixteen positions at a
+/// time: a position is a candidate when its byte equals the needle's first
+/// byte and the byte needle.size() - 1 further on equals its last, and only
+/// candidates are compared in full. In Chinese text the pair of a lead byte
+/// and a trail byte at that distance is rare, so few are.
+bool containsBytes(std::string_view bytes, std::string_view needle) {
+    const std::size_t n = bytes.size();
+    const std::size_t k = needle.size();
+    if (k > n) {
+        return false;
+    }
+    const char* const text = bytes.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; i + (k - 1) + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + k - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask != 0) {
+            const std::size_t at = i + unsigned(std::countr_zero(mask));
+            if (std::memcmp(text + at, needle.data(), k) == 0) {
+                return true;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + k <= n; ++i) {
+        if (text[i] == needle.front() && std::memcmp(text + i, needle.data(), k) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Whether `text` contains `term` (both lower-cased already). The first
+/// unit of the term is looked for with std::find, which the compiler turns
+/// into a tight loop; the rest is compared where it is found.
+bool contains(std::u16string_view text, std::u16string_view term) {
+    if (term.size() > text.size()) {
+        return false;
+    }
+    const char16_t first = term.front();
+    const std::u16string_view rest = term.substr(1);
+    const char16_t* at = text.data();
+    const char16_t* const last = text.data() + (text.size() - term.size()) + 1;
+    while (true) {
+        at = std::find(at, last, first);
+        if (at == last) {
+            return false;
+        }
+        if (std::u16string_view(at + 1, rest.size()) == rest) {
+            return true;
+        }
+        ++at;
+    }
+}
+
+/// The result pair of a hit: the main item with the source line, an empty
+/// line and the whole stored text as one more line; the note item with the
+/// note's lines.
+void appendResult(const storage::StoredItem& main, const storage::StoredItem& note,
+                  std::string sourceLine, storage::TLMDStringList& results) {
+    storage::TLMDStringListItem entry = main.ToItem();
+    storage::Lines lines;
+    lines.reserve(3);
+    lines.push_back(std::move(sourceLine));
+    lines.emplace_back();
+    lines.push_back(storage::JoinLines(entry.GetList()));
+    storage::TLMDStringListItem resultMain(std::string(main.Description), false, std::move(lines));
+    storage::TLMDStringListItem resultNote = note.ToItem();
+    resultNote.Description.clear();
+    resultNote.Ident = 0;
+    resultNote.Compressed = false;
+    results.Add(std::move(resultMain));
+    results.Add(std::move(resultNote));
+}
+
+} // namespace
+
+void LowerLatinLetters(std::u16string& text) {
+    for (char16_t& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = char16_t(c + (u'a' - u'A'));
+        }
+    }
+}
+
+SearchTerm::SearchTerm(std::u16string_view term) : m_term(term) {
+    LowerLatinLetters(m_term);
+    m_hasLineBreak = m_term.find_first_of(u"\r\n") != std::u16string::npos;
+    m_hasLetters = std::any_of(m_term.begin(), m_term.end(),
+                               [](char16_t c) { return c >= u'a' && c <= u'z'; });
+    // A decoded text holds a character with a sole source only where its
+    // bytes hold that source, so it holds a run of such characters only
+    // where its bytes hold their sources one after the other. (Characters
+    // with a sole source are no Latin letters: lower-casing leaves them.)
+    std::string run;
+    for (const char16_t c : m_term) {
+        const std::string_view source = storage::Gb18030SoleSource(c);
+        if (source.empty()) {
+            run.clear();
+            continue;
+        }
+        run += source;
+        if (run.size() > m_required.size()) {
+            m_required = run;
+        }
+    }
+}
+
+bool SearchTerm::FoundInTitle(std::string_view description) {
+    if (m_term.empty() || (!m_required.empty() && !containsBytes(description, m_required))) {
+        return false;
+    }
+    storage::DecodeGb18030Into(description, m_decoded);
+    if (m_hasLetters) {
+        LowerLatinLetters(m_decoded);
+    }
+    return contains(m_decoded, m_term);
+}
+
+bool SearchTerm::FoundIn(std::string_view stored) {
+    if (m_term.empty()) {
+        return false;
+    }
+    if (!m_required.empty() && !containsBytes(stored, m_required)) {
+        return false;
+    }
+    if (const void* zero =
+            stored.empty() ? nullptr : std::memchr(stored.data(), 0, stored.size())) {
+        stored = stored.substr(0, std::size_t(static_cast<const char*>(zero) - stored.data()));
+    }
+    if (m_hasLineBreak) {
+        // Every line break as stored (CR LF, lone CR or LF) counts as CR LF,
+        // and the last line has one too: the text's lines joined.
+        const std::string joined = storage::JoinLines(storage::SplitLines(stored));
+        storage::DecodeGb18030Into(joined, m_decoded);
+    } else {
+        // A term without a line break matches inside one line, and the lines
+        // are the same whichever breaks join them: the stored text as it is.
+        storage::DecodeGb18030Into(stored, m_decoded);
+    }
+    if (m_hasLetters) {
+        // Without letters in the term, lower-casing the text changes no
+        // comparison: only letters become other letters.
+        LowerLatinLetters(m_decoded);
+    }
+    return contains(m_decoded, m_term);
+}
+
+std::string CategoryLabel(const SearchRequest& request, int number) {
+    if (number >= 1 && number <= int(request.categoryLabels.size())) {
+        return request.categoryLabels[std::size_t(number - 1)];
+    }
+    return {};
+}
+
+std::string SourceLine(const SearchRequest& request, int category, std::string_view libraryName,
+                       std::string_view title) {
+    std::string utf8(kSourcePrefix);
+    utf8 += request.caption;
+    utf8 += kSourceCaptionEnd;
+    utf8 += CategoryLabel(request, category);
+    utf8 += kSourceSeparator;
+    utf8 += libraryName;
+    utf8 += kSourceSeparator;
+    std::string line = storage::Utf8ToGb18030(utf8);
+    line += title;
+    return line;
+}
+
+bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
+                   const std::function<std::string(std::string_view title)>& sourceLine,
+                   storage::TLMDStringList& results, std::stop_token stop) {
+    storage::ContainerItems items(data, source);
+    const std::size_t count = items.GetCount();
+    if (count == 0) {
+        return true;
+    }
+    // The header tells the layout. A library of the current layout pairs
+    // from item 2 on (after the title list); an older one has no title list,
+    // so its preface and entries pair from item 1 on: the same pairs its
+    // upgrade gives.
+    const int format = storage::ParseDecimal(items.Next().Description);
+    const std::size_t first = format < storage::kLibraryFormat ? 1 : 2;
+    if (first == 2 && count > 1) {
+        items.Next(); // the title list, passed over unread
+    }
+    std::vector<std::uint8_t> scratch;
+    for (std::size_t v = first; v + 1 < count; v += 2) {
+        const storage::StoredItem main = items.Next();
+        const storage::StoredItem note = items.Next();
+        bool hit = false;
+        if (!main.Description.empty()) {
+            hit = term.FoundInTitle(main.Description) || term.FoundIn(main.Text(scratch));
+        }
+        if (!hit && note.Description.empty()) {
+            hit = term.FoundIn(note.Text(scratch));
+        }
+        if (hit) {
+            appendResult(main, note, sourceLine(main.Description), results);
+        } else if (stop.stop_requested()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token stop,
+                                const SearchObserver& observer) {
+    SearchOutcome outcome;
+    SearchTerm term(request.term);
+    if (term.empty()) {
+        return outcome;
+    }
+    auto fail = [&](const std::string& message) {
+        outcome.failures.push_back(message);
+        if (observer.libraryFailed) {
+            observer.libraryFailed(message);
+        }
+    };
+    std::vector<std::uint8_t> data; // one library file at a time, in one buffer
+    for (int category = storage::kFirstCategory; category <= kLastCategoryNumber; ++category) {
+        const std::filesystem::path folder =
+            storage::CategoryFolder(request.collectionRoot, category);
+        const std::filesystem::path catalog = storage::CatalogPath(folder);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(catalog, error)) {
+            break;
+        }
+        std::vector<std::string> names;
+        try {
+            names = storage::ReadCatalog(catalog);
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+        for (const std::string& name : names) {
+            const std::filesystem::path file = storage::LibraryPath(folder, name);
+            if (!std::filesystem::is_regular_file(file, error)) {
+                continue; // listed without its file: skipped silently
+            }
+            if (stop.stop_requested()) {
+                outcome.stopped = true;
+                return outcome;
+            }
+            if (observer.libraryStarted) {
+                observer.libraryStarted(name);
+            }
+            const std::size_t resultItems = outcome.results.GetCount();
+            try {
+                storage::ReadFileInto(file, data);
+                ++outcome.librariesSearched;
+                const bool finished = SearchLibrary(
+                    data, storage::DisplayPath(file), term,
+                    [&](std::string_view title) {
+                        return SourceLine(request, category, name, title);
+                    },
+                    outcome.results, stop);
+                if (!finished) {
+                    outcome.stopped = true;
+                    return outcome;
+                }
+            } catch (const storage::Error& e) {
+                // The library is skipped as a whole: hits found before the
+                // damage are taken back.
+                while (outcome.results.GetCount() > resultItems) {
+                    outcome.results.Delete(outcome.results.GetCount() - 1);
+                }
+                fail(e.what());
+            }
+        }
+        if (request.scope == SearchScope::PoetryCategories && category >= kLastPoetryCategory) {
+            break;
+        }
+    }
+    return outcome;
+}
+
+} // namespace workbench

@@ -1,0 +1,128 @@
+// The full-text search of the search view, without widgets: the walk over
+// the categories and their libraries, the three matching rules and the
+// result pairs. The window (quillmere1search.cpp) runs it on a worker thread
+// and lists what it returns; tests drive it directly.
+//
+// Matching compares decoded characters: the stored text (GB18030) is decoded
+// to UTF-16 and only the Latin capitals A-Z are lower-cased, on both sides,
+// so a term can never match the second byte of one character together with
+// the first byte of the next.
+#pragma once
+
+#include "storage/lmdcont.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace workbench {
+
+/// Which categories a search visits.
+enum class SearchScope {
+    PoetryCategories, ///< 在诗词库中搜索: categories 1 to 5
+    AllCategories,    ///< 在所有库中搜索: 1, 2, 3, … up to the first without a catalog
+};
+
+/// The last category of the scope PoetryCategories.
+inline constexpr int kLastPoetryCategory = 5;
+
+/// Lower-cases the Latin capitals A-Z of `text` in place; nothing else.
+void LowerLatinLetters(std::u16string& text);
+
+/// A search term and the test whether stored text contains it.
+class SearchTerm {
+public:
+    /// `term` as typed (already trimmed); it is lower-cased here.
+    explicit SearchTerm(std::u16string_view term);
+
+    bool empty() const { return m_term.empty(); }
+    const std::u16string& text() const { return m_term; }
+
+    /// Whether the lower-cased form of `stored` (GB18030 text; lines joined
+    /// by their breaks; a 0 byte ends it, as it ends a stored text) contains
+    /// the term.
+    bool FoundIn(std::string_view stored);
+    /// Whether the lower-cased form of a description (GB18030, taken as it
+    /// is) contains the term.
+    bool FoundInTitle(std::string_view description);
+
+private:
+    std::u16string m_term;
+    bool m_hasLineBreak = false;
+    /// The term has Latin letters: the text is lower-cased before the test.
+    bool m_hasLetters = false;
+    /// Stored bytes that every text containing the term contains: the sole
+    /// sources (storage::Gb18030SoleSource) of the longest run of the
+    /// term's characters that have one. A text without them is passed over
+    /// undecoded. Empty when no character of the term has a sole source.
+    std::string m_required;
+    std::u16string m_decoded; // reused from text to text
+};
+
+/// What a search needs to know besides the files.
+struct SearchRequest {
+    /// The folder that holds QMSystem.
+    std::filesystem::path collectionRoot;
+    /// The term, trimmed.
+    std::u16string term;
+    SearchScope scope = SearchScope::PoetryCategories;
+    /// The main window's caption (UTF-8), for the source lines.
+    std::string caption;
+    /// The labels of categories 1 to 4 in the source lines (UTF-8): the
+    /// current captions of the 诗词库, 扩展库, 用户库 and 教育库 buttons.
+    /// Categories 5 and above have an empty label.
+    std::array<std::string, 4> categoryLabels;
+};
+
+/// The label of category `number` in a source line.
+std::string CategoryLabel(const SearchRequest& request, int number);
+
+/// The source line of a result (GB18030): "来源:[" caption "]->" label ">>"
+/// library name ">>" title. `libraryName` is UTF-8, `title` the stored
+/// description.
+std::string SourceLine(const SearchRequest& request, int category, std::string_view libraryName,
+                       std::string_view title);
+
+/// What a running search tells its owner. Both may be left empty.
+struct SearchObserver {
+    /// A library (UTF-8 name as listed in its catalog) is about to be read.
+    std::function<void(const std::string& libraryName)> libraryStarted;
+    /// A catalog or library could not be read; it is skipped.
+    std::function<void(const std::string& message)> libraryFailed;
+};
+
+struct SearchOutcome {
+    /// Result r is items 2r (main) and 2r + 1 (note).
+    storage::TLMDStringList results;
+    /// The search ended on a stop request.
+    bool stopped = false;
+    /// Messages of the catalogs and libraries that could not be read.
+    std::vector<std::string> failures;
+    /// Libraries read.
+    std::size_t librariesSearched = 0;
+};
+
+/// Tests the pairs (v, v + 1), v = 2, 4, … (for a library of an older
+/// layout, without a title list: v = 1, 3, …) of the container file image
+/// `data` and appends a result pair for every hit to `results`. A stop
+/// request is noticed at the next pair without a hit; then false is
+/// returned. Throws storage::FormatError for a damaged container.
+bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
+                   const std::function<std::string(std::string_view title)>& sourceLine,
+                   storage::TLMDStringList& results, std::stop_token stop);
+
+/// The whole search: categories 1, 2, … of the request's scope, each
+/// library listed in the catalog whose file exists. Ends at the first
+/// category without a catalog, after category 5 for PoetryCategories, or
+/// on a stop request (noticed before each library and at each pair without
+/// a hit). A catalog or library that cannot be read is reported through the
+/// observer and in the outcome, and skipped.
+SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token stop,
+                                const SearchObserver& observer = {});
+
+} // namespace workbench
