@@ -52,15 +52,6 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text,
     return action;
 }
 
-/// A command whose work comes with a later part of the workbench: present in
-/// its menu, greyed out, and harmless.
-QAction* laterAction(QObject* parent, const char* name, const QString& text,
-                     const QKeySequence& shortcut = {}) {
-    QAction* action = makeAction(parent, name, text, shortcut);
-    action->setEnabled(false);
-    return action;
-}
-
 MarginPanel* makeMargin(QWidget* parent, const char* name) {
     auto* panel = new MarginPanel(parent);
     panel->setObjectName(QString::fromLatin1(name));
