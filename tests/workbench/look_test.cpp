@@ -30,14 +30,11 @@
 
 using collectionbuilder::MakeLibrary;
 using collectionbuilder::NumberedEntries;
+using windowfixture::SettingValue;
 using workbench::Skin;
 using workbench::TAboutst1;
 
 namespace {
-
-QString SettingValue(const collectionbuilder::Collection& c, const char* key) {
-    return QString::fromStdString(c.readSettings().ReadString("SET", key, "<none>"));
-}
 
 /// Runs `script` on the modal dialog that the next call opens, as soon as it
 /// is shown; `seen` tells whether it ran.
@@ -84,10 +81,7 @@ private:
 
 private slots:
     void init() { f.reset(); }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     // ---- Skins ----------------------------------------------------------------
 
@@ -565,15 +559,14 @@ private slots:
         QVERIFY(f.openActive());
         f.window.reset();
         openWithProgramFolder(folder);
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        QVERIFY(f.activate());
+        f.key(Qt::Key_F1);
         f.action("HelpF")->trigger();
         QVERIFY(f.desktop.opened.isEmpty()); // no Readme.txt: nothing happens
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 
         WriteText(folder / "Readme.txt", "说明");
-        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        f.key(Qt::Key_F1);
         QCOMPARE(f.desktop.opened,
                  QStringList{QString::fromStdString((folder / "Readme.txt").string())});
     }
