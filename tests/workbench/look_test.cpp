@@ -52,6 +52,15 @@ void OnNextModal(const std::function<void(QWidget*)>& script, bool* seen) {
     QTimer::singleShot(0, *poll);
 }
 
+/// The texts of the labels of `widget`.
+QStringList LabelTexts(const QWidget& widget) {
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
+}
+
 QColor PixelOf(QWidget* widget, QPoint at = {4, 4}) {
     return widget->grab().toImage().pixelColor(at);
 }
@@ -185,10 +194,7 @@ private slots:
 
         QFileDialog save(f.window.get());
         save.setAcceptMode(QFileDialog::AcceptSave);
-        QStringList labels;
-        for (const QLabel* label : save.findChildren<QLabel*>()) {
-            labels << label->text();
-        }
+        const QStringList labels = LabelTexts(save);
         QVERIFY2(labels.contains(QStringLiteral("文件名称:")), qPrintable(labels.join(u'|')));
         QVERIFY(labels.contains(QStringLiteral("文件类型:")));
         QVERIFY(labels.contains(QStringLiteral("查找范围:")));
@@ -201,18 +207,12 @@ private slots:
                  QStringLiteral("打开"));
 
         QFontDialog font(f.window.get());
-        QStringList fontLabels;
-        for (const QLabel* label : font.findChildren<QLabel*>()) {
-            fontLabels << label->text();
-        }
+        const QStringList fontLabels = LabelTexts(font);
         QVERIFY(fontLabels.contains(QStringLiteral("字体:")));
         QVERIFY(fontLabels.contains(QStringLiteral("字形:")));
         QVERIFY(fontLabels.contains(QStringLiteral("大小:")));
         QColorDialog colour(f.window.get());
-        QStringList colourLabels;
-        for (const QLabel* label : colour.findChildren<QLabel*>()) {
-            colourLabels << label->text();
-        }
+        const QStringList colourLabels = LabelTexts(colour);
         QVERIFY(colourLabels.contains(QStringLiteral("基本颜色")));
         QVERIFY(colourLabels.contains(QStringLiteral("自定义颜色")));
     }
