@@ -12,6 +12,8 @@
 // Meaningful figures need an optimised build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target ebook_bench && build-bench/ebook/ebook_bench
+#include "bench/benchlibrary.h"
+#include "bench/benchsupport.h"
 #include "ebook/bookfile.h"
 #include "ebook/dianzishu.h"
 #include "ebook/ebookexport.h"
@@ -37,66 +39,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Any prompt or file dialog during a benchmark is a failure of the set-up.
-class NoPrompts final : public platform::Prompts, public platform::FileDialogs {
-public:
-    QString inputBox(const QString&, const QString& prompt, const QString&) override {
-        fail(prompt);
-    }
-    bool confirm(const QString& text, platform::ConfirmButtons) override { fail(text); }
-    void information(const QString& text) override { fail(text); }
-    void error(const QString& text) override { fail(text); }
-    QString saveFileName(const QString& title, const QString&, const QString&,
-                         const QString&) override {
-        fail(title);
-    }
-    QStringList openFileNames(const QString& title, const QString&, const QString&,
-                              const QString&) override {
-        fail(title);
-    }
-
-private:
-    [[noreturn]] static void fail(const QString& text) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", text.toUtf8().constData());
-        std::abort();
-    }
-};
-
-/// `count` entries cut from the poems of tests/data: title, body, and a note
-/// with author, dynasty and tags, as the imported libraries have.
-std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
-    const std::vector<std::uint8_t> bytes =
-        storage::ReadFileBytes(fs::path(QM_BENCH_DATA) / "tangshi300.txt");
-    const QStringList blocks =
-        QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
-            .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
-    std::vector<collectionbuilder::Entry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        QStringList lines = blocks[qsizetype(i % std::size_t(blocks.size()))].split(u'\n');
-        const QString title = lines.takeFirst() + QString::number(i / std::size_t(blocks.size()));
-        const QString author = lines.isEmpty() ? QString() : lines.takeFirst();
-        entries.push_back({title.toStdString(), lines.join(u'\n').toStdString(),
-                           ("作者：" + author + "\n朝代：唐\n标签：唐诗三百首").toStdString()});
-    }
-    return entries;
-}
-
 struct Fixture {
     QTemporaryDir home;
-    NoPrompts prompts;
+    benchsupport::NoPrompts prompts;
     storage::TLMDStringList library;
     storage::TLMDStringList clipboard;
     std::unique_ptr<ebook::TDianZiShu1> dialog;
     fs::path output;
 
     Fixture() {
-        if (const char* real = std::getenv("QUILLMERE_BENCH_LIBRARY"); real && *real) {
-            library.LoadFromFile(real);
-            storage::UpgradeLayout(library);
-        } else {
-            library = collectionbuilder::MakeLibrary(PoemEntries(21000), "唐诗三百首");
-        }
+        library = benchsupport::LargeLibrary();
         output = fs::path(home.path().toStdString()) / "book.exe";
         dialog = std::make_unique<ebook::TDianZiShu1>(
             ebook::DianZiShuServices{prompts, prompts, QString(), QM_BENCH_TEMPLATES,
@@ -175,15 +127,7 @@ BENCHMARK(BM_ExportWithoutWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    benchsupport::PreferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

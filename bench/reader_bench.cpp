@@ -13,6 +13,8 @@
 // Meaningful figures need an optimised build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target reader_bench && build-bench/reader/reader_bench
+#include "bench/benchlibrary.h"
+#include "bench/benchsupport.h"
 #include "ebook/ebookexport.h"
 #include "reader/main1.h"
 #include "storage/fileio.h"
@@ -32,37 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// `count` entries cut from the poems of tests/data, with a note of three
-/// lines (author, dynasty, tags) as the imported libraries have.
-std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
-    const std::vector<std::uint8_t> bytes =
-        storage::ReadFileBytes(fs::path(QM_BENCH_DATA) / "tangshi300.txt");
-    const QStringList blocks =
-        QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
-            .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
-    std::vector<collectionbuilder::Entry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        QStringList lines = blocks[qsizetype(i % std::size_t(blocks.size()))].split(u'\n');
-        const QString title = lines.takeFirst() + QString::number(i / std::size_t(blocks.size()));
-        const QString author = lines.isEmpty() ? QString() : lines.takeFirst();
-        entries.push_back({title.toStdString(), lines.join(u'\n').toStdString(),
-                           ("作者：" + author + "\n朝代：唐\n标签：唐诗三百首").toStdString()});
-    }
-    return entries;
-}
-
 /// The e-book of the benchmark's library, written once.
 const fs::path& LargeEbook() {
     static QTemporaryDir folder;
     static const fs::path path = [] {
-        storage::TLMDStringList library;
-        if (const char* real = std::getenv("QUILLMERE_BENCH_LIBRARY"); real && *real) {
-            library.LoadFromFile(real);
-            storage::UpgradeLayout(library);
-        } else {
-            library = collectionbuilder::MakeLibrary(PoemEntries(21000), "唐诗三百首");
-        }
+        const storage::TLMDStringList library = benchsupport::LargeLibrary();
         ebook::ExportRequest request;
         request.output = fs::path(folder.path().toStdString()) / "book.exe";
         request.readerStub = QM_BENCH_STUB;
@@ -131,15 +107,7 @@ BENCHMARK(BM_SelectChapter)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    benchsupport::PreferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -21,6 +21,7 @@
 //   -DQM_BUILD_FUZZ=OFF cmake --build build-bench --target search_bench
 //   build-bench/workbench/search_bench --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true
+#include "bench/benchsupport.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "storage/catalog.h"
@@ -51,31 +52,6 @@
 #include <string>
 
 namespace {
-
-/// Any prompt during a benchmark is a failure of the set-up.
-class NoPrompts final : public platform::Prompts {
-public:
-    QString inputBox(const QString&, const QString& prompt, const QString&) override {
-        fail(prompt);
-    }
-    bool confirm(const QString& text, platform::ConfirmButtons) override { fail(text); }
-    void information(const QString& text) override { fail(text); }
-    void error(const QString& text) override { fail(text); }
-
-private:
-    [[noreturn]] static void fail(const QString& text) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", text.toUtf8().constData());
-        std::abort();
-    }
-};
-
-class NoDesktop final : public platform::Desktop {
-public:
-    QString desktopFolder() const override { return {}; }
-    bool openFile(const QString&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-    void beep() override {}
-};
 
 const char* const kTerms[] = {"明月", "长安"};
 
@@ -213,8 +189,8 @@ void BM_GrepExported(benchmark::State& state, const char* term) {
 /// The main window over the copy of the collection, in the search view with
 /// 在所有库中搜索 chosen.
 struct WindowFixture {
-    NoPrompts prompts;
-    NoDesktop desktop;
+    benchsupport::NoPrompts prompts;
+    benchsupport::NoDesktop desktop;
     std::unique_ptr<workbench::TQuillmere> window;
 
     explicit WindowFixture(const std::filesystem::path& root) {
@@ -391,18 +367,15 @@ void PrintGoals() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    benchsupport::PreferOffscreen();
+    const benchsupport::OwnRuntimeFolder runtime;
     QApplication app(argc, argv);
     RegisterCoreBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintGoals();
+    const int status = benchsupport::RunBenchmarks(argc, argv);
+    if (status == 0) {
+        PrintGoals();
+    }
     g_window.reset();
     g_corpus.reset();
-    return 0;
+    return status;
 }

@@ -15,6 +15,8 @@
 // Meaningful figures need an optimised build:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target workbench_bench && build-bench/workbench/workbench_bench
+#include "bench/benchlibrary.h"
+#include "bench/benchsupport.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "storage/fileio.h"
@@ -37,58 +39,15 @@
 
 namespace {
 
-/// Any prompt during a benchmark is a failure of the set-up.
-class NoPrompts final : public platform::Prompts {
-public:
-    QString inputBox(const QString&, const QString& prompt, const QString&) override {
-        fail(prompt);
-    }
-    bool confirm(const QString& text, platform::ConfirmButtons) override { fail(text); }
-    void information(const QString& text) override { fail(text); }
-    void error(const QString& text) override { fail(text); }
-
-private:
-    [[noreturn]] static void fail(const QString& text) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", text.toUtf8().constData());
-        std::abort();
-    }
-};
-
-class NoDesktop final : public platform::Desktop {
-public:
-    QString desktopFolder() const override { return {}; }
-    bool openFile(const QString&) override { return false; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-    void beep() override {}
-};
-
-/// `count` entries cut from the poems of tests/data: title, author, body,
-/// and a note with author, dynasty and tags, as the imported libraries have.
-std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
-    const std::vector<std::uint8_t> bytes =
-        storage::ReadFileBytes(std::filesystem::path(QM_BENCH_DATA) / "tangshi300.txt");
-    const QStringList blocks =
-        QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
-            .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
-    std::vector<collectionbuilder::Entry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        QStringList lines = blocks[qsizetype(i % std::size_t(blocks.size()))].split(u'\n');
-        const QString title = lines.takeFirst() + QString::number(i / std::size_t(blocks.size()));
-        const QString author = lines.isEmpty() ? QString() : lines.takeFirst();
-        entries.push_back({title.toStdString(), lines.join(u'\n').toStdString(),
-                           ("作者：" + author + "\n朝代：唐\n标签：唐诗三百首").toStdString()});
-    }
-    return entries;
-}
+using benchsupport::PoemEntries;
 
 constexpr int kSmallCategory = 1; // first library: 1,000 entries
 constexpr int kLargeCategory = 2; // first library: 21,000 entries
 
 struct Fixture {
     QTemporaryDir home;
-    NoPrompts prompts;
-    NoDesktop desktop;
+    benchsupport::NoPrompts prompts;
+    benchsupport::NoDesktop desktop;
     std::unique_ptr<workbench::TQuillmere> window;
 
     Fixture() {
@@ -227,15 +186,10 @@ BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    benchsupport::PreferOffscreen();
+    const benchsupport::OwnRuntimeFolder runtime;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchsupport::RunBenchmarks(argc, argv);
     g_fixture.reset();
-    return 0;
+    return status;
 }

@@ -66,6 +66,17 @@ bool onModal(const std::function<void(QDialog*)>& act) {
     return QTest::qWaitFor([&] { return done; }, 5000);
 }
 
+/// The reader's splash window while it is shown, else null.
+QWidget* shownSplash() {
+    QWidget* splash = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("PiCSee1") && top->isVisible()) {
+            splash = top;
+        }
+    }
+    return splash;
+}
+
 QColor pixelAt(QWidget* widget, QPoint at) {
     return widget->grab().toImage().pixelColor(at);
 }
@@ -139,12 +150,7 @@ private slots:
     void startUpShowsTheBookAndThenTheNotice() {
         auto window = std::make_unique<reader::TLumarchBookSE>(writeBook(BookParts()));
         // The splash is up from creation until the first showing ends.
-        QWidget* splash = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QLatin1String("PiCSee1") && top->isVisible()) {
-                splash = top;
-            }
-        }
+        QWidget* splash = shownSplash();
         QVERIFY(splash != nullptr);
         QPointer<QWidget> splashAlive(splash);
         window->show();
@@ -182,12 +188,7 @@ private slots:
 
     void clickingTheSplashClosesItEarly() {
         auto window = std::make_unique<reader::TLumarchBookSE>(writeBook(quiet()));
-        QWidget* splash = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QLatin1String("PiCSee1") && top->isVisible()) {
-                splash = top;
-            }
-        }
+        QWidget* splash = shownSplash();
         QVERIFY(splash != nullptr);
         QPointer<QWidget> alive(splash);
         auto* logo = control<QWidget>(splash, "Image1");

@@ -115,10 +115,7 @@ private:
 
 private slots:
     void init() { f.reset(); }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     void addingKeepsThePositionAndCutsALongName() {
         open();

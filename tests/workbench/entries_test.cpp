@@ -49,7 +49,6 @@ private:
         QCOMPARE(f.window->model().entryIndex(), entry);
     }
     std::filesystem::path first() const { return f.collection->libraryFile(1, "甲库"); }
-    void pressSave() { QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier); }
     QWidget* listViewport() const { return f.entryList()->viewport(); }
     QPoint rowCentre(int row) const {
         return f.entryList()->visualRect(f.entryList()->model()->index(row, 0)).center();
@@ -64,10 +63,7 @@ private:
 
 private slots:
     void init() { f.reset(); }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     void newEntryIsAddedAndShown() {
         openStandard(1);
@@ -91,7 +87,7 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("   "));
         f.action("N49")->trigger();
         QCOMPARE(f.rows().size(), 6);
-        pressSave();
+        f.pressSave();
         const storage::TLMDStringList saved = ReadLibrary(first());
         QCOMPARE(saved.GetCount(), std::size_t(16));
         QCOMPARE(saved.GetArrayItem(14).Description, Stored("新诗"));
@@ -178,7 +174,7 @@ private slots:
         QCOMPARE(f.rows()[1], title);
         QCOMPARE(f.window->model().libraryModified(), title != QStringLiteral("诗2"));
         QVERIFY_IN_STEP();
-        pressSave();
+        f.pressSave();
         QCOMPARE(ReadLibrary(first()).GetArrayItem(6).Description, Stored(title.toStdString()));
     }
 
@@ -230,7 +226,7 @@ private slots:
         QCOMPARE(f.window->model().entryIndex(), 0);
         QVERIFY(f.mainPane()->toPlainText().endsWith(QStringLiteral("1\n")));
         QVERIFY_IN_STEP();
-        pressSave();
+        f.pressSave();
         const storage::TLMDStringList saved = ReadLibrary(first());
         QCOMPARE(saved.GetCount(), std::size_t(12));
         for (std::size_t i = 4; i < saved.GetCount(); ++i) {
@@ -260,7 +256,7 @@ private slots:
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("甲序\n"));
         QCOMPARE(f.window->model().StringList().GetCount(), std::size_t(4));
         QVERIFY(f.action("SaveKU1")->isEnabled());
-        pressSave();
+        f.pressSave();
         QCOMPARE(ReadLibrary(first()).GetCount(), std::size_t(4));
 
         // Pasted back, in the same order, typing included.
@@ -422,7 +418,7 @@ private slots:
         }
         QTest::mouseRelease(listViewport(), Qt::LeftButton, {}, rowCentre(0));
         QCOMPARE(f.rows(), numbered("诗", {3, 1, 2, 4, 5}));
-        pressSave();
+        f.pressSave();
         const storage::TLMDStringList saved = ReadLibrary(first());
         QCOMPARE(saved.GetArrayItem(5).GetList(),
                  (storage::Lines{Stored("注3"), Stored("拖前所写")}));

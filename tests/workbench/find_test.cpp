@@ -43,14 +43,6 @@ private:
         QVERIFY(f.openActive());
         QCOMPARE(f.window->model().entryIndex(), entry);
     }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(f.window.get(), Qt::Key(key), modifiers);
-    }
-    /// Makes the main window the active one again (after a dialog took it).
-    void activateWindow() {
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-    }
     /// Makes the main-text pane the active editor, with the caret at `caret`.
     void clickIntoMainText(int caret = 0) {
         QTest::mouseClick(f.control<QWidget>("PanelLeft"), Qt::LeftButton);
@@ -71,7 +63,7 @@ private:
     }
     /// Opens the replace dialog with Ctrl+H and fills it in.
     workbench::ReplaceDialog1* openReplace(const QString& term, const QString& replacement) {
-        key(Qt::Key_H, Qt::ControlModifier);
+        f.key(Qt::Key_H, Qt::ControlModifier);
         workbench::ReplaceDialog1* dialog = replaceDialog();
         if (dialog == nullptr || !dialog->isVisible()) {
             return nullptr;
@@ -88,20 +80,17 @@ private:
 
 private slots:
     void init() { f.reset(); }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     void withoutAnActiveEditorNothingIsFound() {
         open();
         QCOMPARE(f.window->model().activeEditor(), 0);
         f.window->findDialog().setFindText(QStringLiteral("月"));
-        key(Qt::Key_F3);
-        key(Qt::Key_H, Qt::ControlModifier);
+        f.key(Qt::Key_F3);
+        f.key(Qt::Key_H, Qt::ControlModifier);
         QVERIFY(replaceDialog() == nullptr || !replaceDialog()->isVisible());
         // 查找... still shows its dialog, but its 下一个 finds nothing.
-        key(Qt::Key_F, Qt::ControlModifier);
+        f.key(Qt::Key_F, Qt::ControlModifier);
         QVERIFY(findDialog()->isVisible());
         QTest::mouseClick(findDialog()->FindNext, Qt::LeftButton);
         QVERIFY(!f.mainPane()->textCursor().hasSelection());
@@ -112,7 +101,7 @@ private slots:
     void findStepsForwardAndBeepsAtTheEnd() {
         open();
         clickIntoMainText();
-        key(Qt::Key_F, Qt::ControlModifier);
+        f.key(Qt::Key_F, Qt::ControlModifier);
         QVERIFY(findDialog()->isVisible());
         findDialog()->FindEdit->setText(QStringLiteral("月"));
         QTest::mouseClick(findDialog()->FindNext, Qt::LeftButton);
@@ -126,7 +115,7 @@ private slots:
         QCOMPARE(selection(f.mainPane()), qMakePair(6, 7));
 
         // F3 searches again with the dialog's text, from the top.
-        activateWindow();
+        QVERIFY(f.activate());
         QTextCursor cursor = f.mainPane()->textCursor();
         cursor.setPosition(0);
         f.mainPane()->setTextCursor(cursor);
@@ -142,7 +131,7 @@ private slots:
         f.window->findDialog().setFindText(QStringLiteral("月"));
         f.mainPane()->moveCursor(QTextCursor::End);
         const int end = f.mainPane()->textCursor().position();
-        key(Qt::Key_F3);
+        f.key(Qt::Key_F3);
         QCOMPARE(f.desktop.beeps, 1);
         QCOMPARE(selection(f.mainPane()), qMakePair(end, end));
     }
@@ -153,7 +142,7 @@ private slots:
         QCOMPARE(f.window->model().activeEditor(), 2);
         workbench::FindDialog1& dialog = f.window->findDialog();
         dialog.setFindText(QStringLiteral("月"));
-        key(Qt::Key_F3);
+        f.key(Qt::Key_F3);
         QCOMPARE(selection(f.notePane()), qMakePair(1, 2));
         QCOMPARE(selection(f.mainPane()), qMakePair(0, 0));
 
@@ -162,12 +151,12 @@ private slots:
         dialog.setFindText(QStringLiteral("moon"));
         dialog.MatchCase->setChecked(true);
         dialog.WholeWord->setChecked(true);
-        key(Qt::Key_F3);
+        f.key(Qt::Key_F3);
         QCOMPARE(f.desktop.beeps, 1); // only "moonlight" has it in that case
         dialog.MatchCase->setChecked(false);
-        key(Qt::Key_F3);
+        f.key(Qt::Key_F3);
         QCOMPARE(selection(f.notePane()), qMakePair(0, 4));
-        key(Qt::Key_F3);
+        f.key(Qt::Key_F3);
         QCOMPARE(selection(f.notePane()), qMakePair(15, 19));
     }
 
@@ -176,7 +165,7 @@ private slots:
         clickIntoMainText();
         QTest::keyClick(f.mainPane(), Qt::Key_H, Qt::ControlModifier); // typed in the pane
         QVERIFY(replaceDialog() != nullptr && replaceDialog()->isVisible());
-        activateWindow();
+        QVERIFY(f.activate());
         workbench::ReplaceDialog1* dialog = openReplace(QStringLiteral("月"), QStringLiteral("日"));
         QVERIFY(dialog != nullptr);
         QTest::mouseClick(dialog->FindNext, Qt::LeftButton);
@@ -191,8 +180,8 @@ private slots:
         // The replacement is typing like any other: it reaches the file.
         QVERIFY(f.mainPane()->document()->isModified());
         QVERIFY(f.action("SaveKU1")->isEnabled());
-        activateWindow();
-        key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.activate());
+        f.key(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(storedMainText(0), (storage::Lines{Stored("月出惊山鸟"), Stored("日落乌啼"),
                                                     Stored("江枫渔火对愁眠")}));
     }
@@ -207,8 +196,8 @@ private slots:
         QCOMPARE(f.mainPane()->toPlainText(),
                  QStringLiteral("床前明月光，疑是地上霜。\n  举头望明月，\n\n低头思故乡。"));
         QCOMPARE(selection(f.mainPane()), qMakePair(0, 0));
-        activateWindow();
-        key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.activate());
+        f.key(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(storedMainText(1),
                  (storage::Lines{Stored("床前明月光，疑是地上霜。"), Stored("  举头望明月，"),
                                  Stored(""), Stored("低头思故乡。")}));
@@ -236,10 +225,10 @@ private slots:
         f.setMode(0);
         QVERIFY(f.mainPane()->isReadOnly());
         clickIntoMainText();
-        key(Qt::Key_H, Qt::ControlModifier);
+        f.key(Qt::Key_H, Qt::ControlModifier);
         QVERIFY(replaceDialog() == nullptr || !replaceDialog()->isVisible());
         f.window->findDialog().setFindText(QStringLiteral("落"));
-        key(Qt::Key_F3);
+        f.key(Qt::Key_F3);
         QCOMPARE(selection(f.mainPane()), qMakePair(7, 8));
     }
 
@@ -260,9 +249,9 @@ private slots:
     void dialogsShowTheirTexts() {
         open();
         clickIntoMainText();
-        key(Qt::Key_F, Qt::ControlModifier);
-        activateWindow();
-        key(Qt::Key_H, Qt::ControlModifier);
+        f.key(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(f.activate());
+        f.key(Qt::Key_H, Qt::ControlModifier);
         struct Expected {
             QDialog* dialog;
             QString caption;
@@ -313,8 +302,8 @@ private slots:
         replaceDialog()->FindEdit->setText(QStringLiteral("江"));
         QTest::mouseClick(findDialog()->Close, Qt::LeftButton);
         QVERIFY(!findDialog()->isVisible());
-        activateWindow();
-        key(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(f.activate());
+        f.key(Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(findDialog()->findText(), QStringLiteral("山"));
         QCOMPARE(replaceDialog()->findText(), QStringLiteral("江"));
     }

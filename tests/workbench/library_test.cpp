@@ -27,14 +27,6 @@ namespace {
 
 constexpr int kCategory = 9;
 
-QStringList Names(const std::vector<std::string>& names) {
-    QStringList list;
-    for (const std::string& name : names) {
-        list << QString::fromStdString(name);
-    }
-    return list;
-}
-
 /// Runs `act` on the sort dialog once it is shown.
 void WhenSortDialogShows(const std::function<void(TSDPaiXu*)>& act) {
     auto* poll = new QTimer;
@@ -91,42 +83,12 @@ private:
         return f.collection->libraryFile(kCategory, name);
     }
     std::filesystem::path catalogFile() const { return storage::CatalogPath(folder()); }
-    QStringList catalog() const { return Names(storage::ReadCatalog(catalogFile())); }
-    QStringList selector() const {
-        QStringList names;
-        for (int i = 0; i < f.librarySelector()->count(); ++i) {
-            names << f.librarySelector()->itemText(i);
-        }
-        return names;
-    }
-    /// The library files of the folder, as names, sorted.
-    QStringList libraryFiles() const {
-        QStringList names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder())) {
-            if (entry.path().extension() == ".qmc") {
-                names << QString::fromStdString(entry.path().stem().string());
-            }
-        }
-        names.sort();
-        return names;
-    }
-    /// Folder, catalog and selector agree: the catalog lists the selector's
-    /// names in its order, and every listed name has its file.
-    void verifyAgree() const {
-        QCOMPARE(catalog(), selector());
-        QStringList listed = selector();
-        listed.sort();
-        QCOMPARE(libraryFiles(), listed);
-    }
-    void pressSave() { QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier); }
+    QStringList catalog() const { return windowfixture::CatalogNames(folder()); }
     QString lastPromptText() const { return f.prompts.calls().constLast().text; }
 
 private slots:
     void init() { f.reset(); }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     // ---- New library ----------------------------------------------------------
 
@@ -136,9 +98,9 @@ private slots:
         f.action("N50")->trigger();
         QCOMPARE(f.prompts.calls().constLast().title, f.window->applicationTitle());
         QCOMPARE(lastPromptText(), QStringLiteral("请输入你想新建的名称:"));
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang", "新的库"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang", "新的库"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 3);
-        verifyAgree();
+        f.verifyAgree(folder());
         QCOMPARE(f.rows(), QStringList{QStringLiteral("新库")});
         QCOMPARE(f.window->model().libraryPath(), file("新的库"));
         // Loaded in read-write mode, it is saved back at once in format 5.
@@ -152,7 +114,7 @@ private slots:
         openStandard(0, false);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("只读新库"));
         f.action("N18")->trigger();
-        verifyAgree();
+        f.verifyAgree(folder());
         QCOMPARE(f.rows(), QStringList{QStringLiteral("新库")});
         QCOMPARE(ReadLibrary(file("只读新库")).GetCount(), std::size_t(5));
     }
@@ -186,12 +148,12 @@ private slots:
         f.action("N50")->trigger();
         QCOMPARE(lastPromptText(), message);
         QCOMPARE(catalog(), before);
-        QCOMPARE(selector(), before);
+        QCOMPARE(f.selectorNames(), before);
         QCOMPARE(FileBytes(file("丙库")), unlisted);
         QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("乙库"));
         QCOMPARE(f.rows(), QStringList({"词1", "词2"}));
         QCOMPARE(f.window->model().libraryPath(), file("乙库"));
-        pressSave();
+        f.pressSave();
         const std::string text =
             storage::JoinLines(ReadLibrary(file("乙库")).GetArrayItem(4).GetList());
         QVERIFY(text.find(Stored("新添")) != std::string::npos);
@@ -204,12 +166,12 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Information);
         f.action("N50")->trigger();
         QVERIFY(lastPromptText().contains(QStringLiteral("不能作为库名")));
-        verifyAgree();
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang"}));
+        f.verifyAgree(folder());
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         // The library in memory is still 甲库: saving writes it, unchanged,
         // and nothing else.
         QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3"}));
-        pressSave();
+        f.pressSave();
         QCOMPARE(FileBytes(file("甲库")), first);
         QVERIFY(!std::filesystem::exists(folder() / "诗"));
     }
@@ -218,8 +180,8 @@ private slots:
         openStandard(0);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("   "));
         f.action("N50")->trigger();
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang"}));
-        verifyAgree();
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
+        f.verifyAgree(folder());
     }
 
     // ---- Rename ------------------------------------------------------------------
@@ -230,19 +192,19 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral(" 乙库新名 "));
         f.action("RnameKu")->trigger();
         QCOMPARE(lastPromptText(), QStringLiteral("请输入新的库名称:"));
-        QCOMPARE(selector(), QStringList({"甲库", "乙库新名", "Tang"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库新名", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 1);
-        verifyAgree();
+        f.verifyAgree(folder());
         QCOMPARE(FileBytes(file("乙库新名")), second);
         QCOMPARE(f.window->model().libraryPath(), file("乙库新名"));
 
         // Later saves go to the new file; the old one does not come back.
         f.chooseEntry(1);
         Type(f.mainPane(), QStringLiteral("改"));
-        pressSave();
+        f.pressSave();
         QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
         QVERIFY(FileBytes(file("乙库新名")) != second);
-        verifyAgree();
+        f.verifyAgree(folder());
     }
 
     void renameThatIsRefusedChangesNothing_data() {
@@ -275,8 +237,8 @@ private slots:
         if (!message.isEmpty()) {
             QVERIFY2(lastPromptText().startsWith(message), qPrintable(lastPromptText()));
         }
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang"}));
-        QCOMPARE(catalog(), selector());
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
+        QCOMPARE(catalog(), f.selectorNames());
         QCOMPARE(FileBytes(file("Tang")), tang);
         QCOMPARE(FileBytes(file("丙库")), unlisted);
         QCOMPARE(f.window->model().libraryPath(), file("Tang"));
@@ -298,8 +260,8 @@ private slots:
         QVERIFY(lastPromptText().startsWith(QStringLiteral("库 [幽灵] 重命名失败: ")));
         QCOMPARE(FileBytes(file("甲库")), first);
         QVERIFY(!std::filesystem::exists(folder() / "新名.qmc"));
-        QCOMPARE(selector(), QStringList({"甲库", "幽灵", "乙库"}));
-        QCOMPARE(catalog(), selector());
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "幽灵", "乙库"}));
+        QCOMPARE(catalog(), f.selectorNames());
     }
 
     // ---- Delete ------------------------------------------------------------------
@@ -311,7 +273,7 @@ private slots:
         f.action("N52")->trigger(); // no question comes
         f.action("DelKu")->trigger();
         QVERIFY(std::filesystem::exists(file("独库")));
-        QCOMPARE(selector(), QStringList{QStringLiteral("独库")});
+        QCOMPARE(f.selectorNames(), QStringList{QStringLiteral("独库")});
     }
 
     void deleteDeclinedKeepsTheLibrary() {
@@ -319,8 +281,8 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
         f.action("DelKu")->trigger();
         QCOMPARE(lastPromptText(), QStringLiteral("真的要删除库 [乙库] 吗??"));
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang"}));
-        verifyAgree();
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
+        f.verifyAgree(folder());
     }
 
     void deleteDropsUnsavedEditsAndShowsTheFirstLibrary() {
@@ -336,9 +298,9 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Confirm);
         f.action("N52")->trigger();
         QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
-        QCOMPARE(selector(), QStringList({"甲库", "Tang"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
-        verifyAgree();
+        f.verifyAgree(folder());
         QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3"}));
         QVERIFY(!f.mainPane()->toPlainText().contains(QStringLiteral("未存的字")));
         QVERIFY(!f.action("SaveKU1")->isEnabled());
@@ -365,7 +327,7 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         f.action("N53")->trigger();
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
     }
 
     void sortCancelledChangesNothing() {
@@ -379,7 +341,7 @@ private slots:
         });
         f.action("PaiXu")->trigger();
         QCOMPARE(FileBytes(catalogFile()), before);
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 1);
         QCOMPARE(f.rows(), QStringList({"词1", "词2"}));
     }
@@ -395,11 +357,11 @@ private slots:
         WhenSortDialogShows([](TSDPaiXu* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
         f.action("PaiXu")->trigger();
         QVERIFY(!storage::IniFile::Load(catalogFile()).Read("01", "7").has_value());
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "Tang"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
         QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3"}));
         QCOMPARE(f.window->model().libraryPath(), file("甲库"));
-        verifyAgree();
+        f.verifyAgree(folder());
     }
 
     void sortByDragging_data() {
@@ -432,10 +394,10 @@ private slots:
             dialog->OK->click();
         });
         f.action("N53")->trigger();
-        QCOMPARE(selector(), order);
+        QCOMPARE(f.selectorNames(), order);
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
         QCOMPARE(f.window->model().libraryPath(), file(order.first().toStdString()));
-        verifyAgree();
+        f.verifyAgree(folder());
     }
 
     void sortDragStartsAfterTenPixels_data() {
@@ -460,8 +422,8 @@ private slots:
             dialog->OK->click();
         });
         f.action("PaiXu")->trigger();
-        QCOMPARE(selector(), order);
-        verifyAgree();
+        QCOMPARE(f.selectorNames(), order);
+        f.verifyAgree(folder());
     }
 };
 

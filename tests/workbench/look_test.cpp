@@ -30,14 +30,11 @@
 
 using collectionbuilder::MakeLibrary;
 using collectionbuilder::NumberedEntries;
+using windowfixture::SettingValue;
 using workbench::Skin;
 using workbench::TAboutst1;
 
 namespace {
-
-QString SettingValue(const collectionbuilder::Collection& c, const char* key) {
-    return QString::fromStdString(c.readSettings().ReadString("SET", key, "<none>"));
-}
 
 /// Runs `script` on the modal dialog that the next call opens, as soon as it
 /// is shown; `seen` tells whether it ran.
@@ -53,6 +50,15 @@ void OnNextModal(const std::function<void(QWidget*)>& script, bool* seen) {
         QTimer::singleShot(10, *poll);
     };
     QTimer::singleShot(0, *poll);
+}
+
+/// The texts of the labels of `widget`.
+QStringList LabelTexts(const QWidget& widget) {
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
 }
 
 QColor PixelOf(QWidget* widget, QPoint at = {4, 4}) {
@@ -84,10 +90,7 @@ private:
 
 private slots:
     void init() { f.reset(); }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     // ---- Skins ----------------------------------------------------------------
 
@@ -191,10 +194,7 @@ private slots:
 
         QFileDialog save(f.window.get());
         save.setAcceptMode(QFileDialog::AcceptSave);
-        QStringList labels;
-        for (const QLabel* label : save.findChildren<QLabel*>()) {
-            labels << label->text();
-        }
+        const QStringList labels = LabelTexts(save);
         QVERIFY2(labels.contains(QStringLiteral("文件名称:")), qPrintable(labels.join(u'|')));
         QVERIFY(labels.contains(QStringLiteral("文件类型:")));
         QVERIFY(labels.contains(QStringLiteral("查找范围:")));
@@ -207,18 +207,12 @@ private slots:
                  QStringLiteral("打开"));
 
         QFontDialog font(f.window.get());
-        QStringList fontLabels;
-        for (const QLabel* label : font.findChildren<QLabel*>()) {
-            fontLabels << label->text();
-        }
+        const QStringList fontLabels = LabelTexts(font);
         QVERIFY(fontLabels.contains(QStringLiteral("字体:")));
         QVERIFY(fontLabels.contains(QStringLiteral("字形:")));
         QVERIFY(fontLabels.contains(QStringLiteral("大小:")));
         QColorDialog colour(f.window.get());
-        QStringList colourLabels;
-        for (const QLabel* label : colour.findChildren<QLabel*>()) {
-            colourLabels << label->text();
-        }
+        const QStringList colourLabels = LabelTexts(colour);
         QVERIFY(colourLabels.contains(QStringLiteral("基本颜色")));
         QVERIFY(colourLabels.contains(QStringLiteral("自定义颜色")));
     }
@@ -565,15 +559,14 @@ private slots:
         QVERIFY(f.openActive());
         f.window.reset();
         openWithProgramFolder(folder);
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        QVERIFY(f.activate());
+        f.key(Qt::Key_F1);
         f.action("HelpF")->trigger();
         QVERIFY(f.desktop.opened.isEmpty()); // no Readme.txt: nothing happens
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 
         WriteText(folder / "Readme.txt", "说明");
-        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        f.key(Qt::Key_F1);
         QCOMPARE(f.desktop.opened,
                  QStringList{QString::fromStdString((folder / "Readme.txt").string())});
     }

@@ -39,11 +39,8 @@ namespace {
 
 using windowfixture::Bytes;
 using windowfixture::FileBytes;
+using windowfixture::SettingValue;
 using windowfixture::Type;
-
-QString settingValue(const collectionbuilder::Collection& c, const char* key) {
-    return QString::fromStdString(c.readSettings().ReadString("SET", key, "<none>"));
-}
 
 } // namespace
 
@@ -68,10 +65,7 @@ private slots:
         QVERIFY(f.home->isValid());
     }
 
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     void firstStartWithoutSettingsFile() {
         writeStandardCollection();
@@ -131,7 +125,7 @@ private slots:
         // Choosing 汉风 forgets the stored skin.
         f.control<QAction>("N19")->trigger();
         QVERIFY(f.control<QAction>("N19")->isChecked());
-        QCOMPARE(settingValue(*f.collection, "JM"), QStringLiteral("<none>"));
+        QCOMPARE(SettingValue(*f.collection, "JM"), QStringLiteral("<none>"));
     }
 
     void companionProgramIsStartedWhenPresent() {
@@ -241,14 +235,14 @@ private slots:
         f.mainPane()->setTextCursor(cursor);
         QVERIFY(f.close());
 
-        QCOMPARE(settingValue(*f.collection, "QMname"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*f.collection, "QMni"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*f.collection, "QMli"), QStringLiteral("2"));
-        QCOMPARE(settingValue(*f.collection, "QMpos"), QStringLiteral("4"));
-        QCOMPARE(settingValue(*f.collection, "QMposLen"), QStringLiteral("3"));
-        QCOMPARE(settingValue(*f.collection, "W"), QStringLiteral("640"));
-        QCOMPARE(settingValue(*f.collection, "H"), QStringLiteral("420"));
-        QCOMPARE(settingValue(*f.collection, "ZhiDu"), QStringLiteral("1"));
+        QCOMPARE(SettingValue(*f.collection, "QMname"), QStringLiteral("1"));
+        QCOMPARE(SettingValue(*f.collection, "QMni"), QStringLiteral("1"));
+        QCOMPARE(SettingValue(*f.collection, "QMli"), QStringLiteral("2"));
+        QCOMPARE(SettingValue(*f.collection, "QMpos"), QStringLiteral("4"));
+        QCOMPARE(SettingValue(*f.collection, "QMposLen"), QStringLiteral("3"));
+        QCOMPARE(SettingValue(*f.collection, "W"), QStringLiteral("640"));
+        QCOMPARE(SettingValue(*f.collection, "H"), QStringLiteral("420"));
+        QCOMPARE(SettingValue(*f.collection, "ZhiDu"), QStringLiteral("1"));
 
         TQuillmere& second = f.open();
         QCOMPARE(second.size(), QSize(640, 420));
@@ -268,13 +262,13 @@ private slots:
         w.resize(500, 300);
         f.click(workbench::kSearchView);
         QVERIFY(f.close());
-        QCOMPARE(settingValue(*f.collection, "QMname"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*f.collection, "QMni"), QStringLiteral("2"));
-        QCOMPARE(settingValue(*f.collection, "QMli"), QStringLiteral("1"));
-        QCOMPARE(settingValue(*f.collection, "QMpos"), QStringLiteral("-1"));
-        QCOMPARE(settingValue(*f.collection, "QMposLen"), QStringLiteral("<none>"));
-        QCOMPARE(settingValue(*f.collection, "W"), QStringLiteral("500"));
-        QCOMPARE(settingValue(*f.collection, "H"), QStringLiteral("300"));
+        QCOMPARE(SettingValue(*f.collection, "QMname"), QStringLiteral("1"));
+        QCOMPARE(SettingValue(*f.collection, "QMni"), QStringLiteral("2"));
+        QCOMPARE(SettingValue(*f.collection, "QMli"), QStringLiteral("1"));
+        QCOMPARE(SettingValue(*f.collection, "QMpos"), QStringLiteral("-1"));
+        QCOMPARE(SettingValue(*f.collection, "QMposLen"), QStringLiteral("<none>"));
+        QCOMPARE(SettingValue(*f.collection, "W"), QStringLiteral("500"));
+        QCOMPARE(SettingValue(*f.collection, "H"), QStringLiteral("300"));
     }
 
     void exitKeepsSizeOfAFullHeightWindow() {
@@ -285,9 +279,9 @@ private slots:
         const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
         w.resize(420, screenHeight - 30);
         QVERIFY(f.close());
-        QCOMPARE(settingValue(*f.collection, "W"), QStringLiteral("400"));
-        QCOMPARE(settingValue(*f.collection, "H"), QStringLiteral("250"));
-        QCOMPARE(settingValue(*f.collection, "QMname"), QStringLiteral("9"));
+        QCOMPARE(SettingValue(*f.collection, "W"), QStringLiteral("400"));
+        QCOMPARE(SettingValue(*f.collection, "H"), QStringLiteral("250"));
+        QCOMPARE(SettingValue(*f.collection, "QMname"), QStringLiteral("9"));
     }
 
     void modeSelectorKeepsTheModeInTheSettings() {
@@ -298,14 +292,14 @@ private slots:
         f.setMode(1);
         QCOMPARE(w.model().mode(), workbench::Mode::ReadWrite);
         QVERIFY(f.control<QAction>("ZhiDu1")->isChecked());
-        QCOMPARE(settingValue(*f.collection, "ZhiDu"), QStringLiteral("1"));
+        QCOMPARE(SettingValue(*f.collection, "ZhiDu"), QStringLiteral("1"));
         QVERIFY(!f.mainPane()->isReadOnly());
         Type(f.mainPane(), QStringLiteral("序言补记"));
         // Leaving read-write mode writes what was typed first.
         f.control<QAction>("ZhiDu0")->trigger();
         QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentIndex(), 0);
         QVERIFY(f.control<QAction>("ZhiDu0")->isChecked());
-        QCOMPARE(settingValue(*f.collection, "ZhiDu"), QStringLiteral("<none>"));
+        QCOMPARE(SettingValue(*f.collection, "ZhiDu"), QStringLiteral("<none>"));
         QVERIFY(f.mainPane()->isReadOnly());
         QVERIFY(FileBytes(file) != before);
         storage::TLMDStringList saved;

@@ -57,7 +57,6 @@ private:
                 {"乙库", MakeLibrary(NumberedEntries(3, "词"), "乙序")}});
     }
     std::filesystem::path first() const { return f.collection->libraryFile(1, "甲库"); }
-    void pressSave() { QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier); }
     /// Types a line of its own at the end of `pane`.
     void typeLine(QTextEdit* pane, const QString& text) {
         pane->moveCursor(QTextCursor::End);
@@ -66,10 +65,7 @@ private:
 
 private slots:
     void init() { f.reset(); }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     void typingThenAnotherTitleStoresWithoutWriting() {
         writeCollection();
@@ -88,7 +84,7 @@ private slots:
         QCOMPARE(f.window->model().StringList().GetArrayItem(6).GetList().back(), Stored("新句"));
         QVERIFY(FileBytes(first()) == before); // stored, not written
 
-        pressSave();
+        f.pressSave();
         QVERIFY(!f.action("SaveKU1")->isEnabled());
         QVERIFY(!f.window->model().libraryModified());
         QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("新句"));
@@ -101,7 +97,7 @@ private slots:
             {{"SET", "QMname", "1"}, {"SET", "QMli", "2"}, {"SET", "ZhiDu", "1"}});
         QVERIFY(f.openActive());
         typeLine(f.notePane(), QStringLiteral("补注"));
-        pressSave();
+        f.pressSave();
         const storage::TLMDStringList saved = ReadLibrary(first());
         QCOMPARE(saved.GetArrayItem(9).GetList(), (storage::Lines{Stored("注3"), Stored("补注")}));
         QVERIFY(!f.notePane()->document()->isModified());
@@ -219,12 +215,12 @@ private slots:
         f.action("N55")->trigger();
         QCOMPARE(f.rows().first(), QStringLiteral("改名"));
         QVERIFY(f.action("SaveKU1")->isEnabled());
-        pressSave(); // read-only: nothing is written
+        f.pressSave(); // read-only: nothing is written
         QVERIFY(FileBytes(first()) == before);
 
         if (switchToReadWrite) {
             f.setMode(1);
-            pressSave();
+            f.pressSave();
             QCOMPARE(ReadLibrary(first()).GetArrayItem(1).GetList().front(), Stored("改名"));
             QCOMPARE(ReadLibrary(first()).GetArrayItem(4).Description, Stored("改名"));
         } else {
@@ -233,7 +229,7 @@ private slots:
             f.librarySelector()->setCurrentIndex(0);
             QCOMPARE(f.rows().first(), QStringLiteral("诗1"));
             f.setMode(1);
-            pressSave();
+            f.pressSave();
             QVERIFY(FileBytes(first()) == before);
         }
     }
@@ -306,7 +302,7 @@ private slots:
             QVERIFY(full.set());
 
             f.prompts.expect(ScriptedPrompts::Kind::Error);
-            pressSave();
+            f.pressSave();
             QVERIFY(f.prompts.calls().last().text.contains(QStringLiteral("甲库")));
             QVERIFY(f.window->model().libraryModified());
             QVERIFY(f.action("SaveKU1")->isEnabled());
@@ -335,7 +331,7 @@ private slots:
             QVERIFY(f.action("SaveKU1")->isEnabled());
         }
         // Room again: the next save writes everything.
-        pressSave();
+        f.pressSave();
         QVERIFY(!f.action("SaveKU1")->isEnabled());
         QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("不可丢失"));
         QVERIFY(f.close());
@@ -358,8 +354,7 @@ private slots:
                                      {"SET", "QMposLen", "2"}});
         f.open();
         f.window->resize(700, 400);
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(f.activate());
         QCOMPARE(QApplication::focusWidget(), f.mainPane());
         QCOMPARE(f.mainPane()->textCursor().selectedText(), QStringLiteral("末尾"));
         QTRY_VERIFY(f.mainPane()->verticalScrollBar()->value() > 0);

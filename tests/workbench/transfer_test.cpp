@@ -23,14 +23,6 @@ namespace {
 constexpr int kCategory = 9;
 const QString kDesktop = QStringLiteral("/home/user/桌面");
 
-QStringList Names(const std::vector<std::string>& names) {
-    QStringList list;
-    for (const std::string& name : names) {
-        list << QString::fromStdString(name);
-    }
-    return list;
-}
-
 std::filesystem::path ToPath(const QString& text) {
     return std::filesystem::path(text.toStdU16String());
 }
@@ -57,32 +49,6 @@ private:
     std::filesystem::path file(std::string_view name) const {
         return f.collection->libraryFile(kCategory, name);
     }
-    QStringList catalog() const {
-        return Names(storage::ReadCatalog(storage::CatalogPath(folder())));
-    }
-    QStringList selector() const {
-        QStringList names;
-        for (int i = 0; i < f.librarySelector()->count(); ++i) {
-            names << f.librarySelector()->itemText(i);
-        }
-        return names;
-    }
-    QStringList libraryFiles() const {
-        QStringList names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder())) {
-            if (entry.path().extension() == ".qmc") {
-                names << QString::fromStdString(entry.path().stem().string());
-            }
-        }
-        names.sort();
-        return names;
-    }
-    void verifyAgree() const {
-        QCOMPARE(catalog(), selector());
-        QStringList listed = selector();
-        listed.sort();
-        QCOMPARE(libraryFiles(), listed);
-    }
     /// A path outside the collection.
     QString outside(const QString& name) const { return m_outside->filePath(name); }
     /// Writes a library of `entries` entries titled "<stem>1" … outside the
@@ -105,7 +71,6 @@ private:
         }
         return texts;
     }
-    void pressSave() { QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier); }
 
 private slots:
     void init() {
@@ -113,10 +78,7 @@ private slots:
         f.desktop.folder = kDesktop;
         m_outside = std::make_unique<QTemporaryDir>();
     }
-    void cleanup() {
-        const QStringList problems = f.finish();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    }
+    void cleanup() { f.verifyFinished(); }
 
     // ---- Import of library files ------------------------------------------------
 
@@ -141,10 +103,10 @@ private slots:
         QCOMPARE(call.filter, QStringLiteral("诗词库文件[*.qmc,*.qmu]|*.qmc;*.qmu"));
         QCOMPARE(informations(),
                  QStringList({"唐诗.qmc 复制成功!", "宋词.qmu 复制成功!", "元曲.qmc 复制成功!"}));
-        QCOMPARE(selector(), QStringList({"甲库", "乙库", "唐诗", "宋词", "元曲"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "唐诗", "宋词", "元曲"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 4);
         QCOMPARE(f.rows(), QStringList{QStringLiteral("元1")});
-        verifyAgree();
+        f.verifyAgree(folder());
         QCOMPARE(FileBytes(file("唐诗")), tang);
         QCOMPARE(FileBytes(file("宋词")), song); // the .qmu file, under .qmc
     }
@@ -176,9 +138,9 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Information);
         f.action("DaoRu1")->trigger();
         QCOMPARE(informations(), QStringList{message});
-        QCOMPARE(selector(), QStringList({"甲库", "乙库"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
-        verifyAgree();
+        f.verifyAgree(folder());
         QCOMPARE(FileBytes(file("甲库")), first);
         QCOMPARE(FileBytes(file("乙库")), second);
     }
@@ -192,18 +154,18 @@ private slots:
         f.fileDialogs.answerOpen({outside(QStringLiteral("幽灵.qmc"))});
         f.prompts.expect(ScriptedPrompts::Kind::Information);
         f.action("DaoRu1")->trigger();
-        QCOMPARE(selector(), QStringList({"甲库", "幽灵"}));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "幽灵"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 1);
         QCOMPARE(f.rows(), QStringList({"鬼1", "鬼2"}));
-        verifyAgree();
+        f.verifyAgree(folder());
     }
 
     void importCancelledDoesNothing() {
         openStandard();
         f.fileDialogs.answerOpen({});
         f.action("DaoRu1")->trigger();
-        QCOMPARE(selector(), QStringList({"甲库", "乙库"}));
-        verifyAgree();
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库"}));
+        f.verifyAgree(folder());
     }
 
     void searchViewRefusesImportsAndExports() {
@@ -280,7 +242,7 @@ private slots:
         QCOMPARE(call.filter, QStringLiteral("文本文件[*.txt,*.rtf]|*.txt;*.rtf"));
         QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3", "登高", "格式"}));
         QCOMPARE(f.currentRow(), 4);
-        pressSave();
+        f.pressSave();
         const storage::TLMDStringList saved = ReadLibrary(file("甲库"));
         QCOMPARE(saved.GetArrayItem(storage::EntryItemIndex(3)).GetList(),
                  storage::Lines({Stored("风急天高猿啸哀"), Stored("渚清沙白鸟飞回")}));

@@ -5,6 +5,7 @@
 
 #include "../ebook/scriptedfiledialogs.h"
 #include "collectionbuilder.h"
+#include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
 #include "testservices.h"
@@ -39,6 +40,36 @@ inline storage::TLMDStringList ReadLibrary(const std::filesystem::path& path) {
 /// Stored text (GB18030) of `utf8`.
 inline std::string Stored(std::string_view utf8) {
     return storage::Utf8ToGb18030(utf8);
+}
+
+/// The value of `key` in the settings' SET section, "<none>" when missing.
+inline QString SettingValue(const collectionbuilder::Collection& collection, const char* key) {
+    return QString::fromStdString(collection.readSettings().ReadString("SET", key, "<none>"));
+}
+
+inline QStringList Names(const std::vector<std::string>& names) {
+    QStringList list;
+    for (const std::string& name : names) {
+        list << QString::fromStdString(name);
+    }
+    return list;
+}
+
+/// The names the catalog of the category folder `folder` lists, in order.
+inline QStringList CatalogNames(const std::filesystem::path& folder) {
+    return Names(storage::ReadCatalog(storage::CatalogPath(folder)));
+}
+
+/// The library files of the category folder `folder`, as names, sorted.
+inline QStringList LibraryFileNames(const std::filesystem::path& folder) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".qmc") {
+            names << QString::fromStdString(entry.path().stem().string());
+        }
+    }
+    names.sort();
+    return names;
 }
 
 /// Types `text` into `widget` as keyboard input (any characters, not only
@@ -122,11 +153,24 @@ public:
         return *window;
     }
 
-    /// Opens the window and makes it the active one, so that shortcuts reach it.
-    bool openActive() {
-        open();
+    /// Unexpected prompts and dialogs and those that never came fail the
+    /// test; call from cleanup().
+    void verifyFinished() {
+        const QStringList problems = finish();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    /// Makes the window the active one (again, after a dialog took it), so
+    /// that shortcuts reach it.
+    bool activate() {
         window->activateWindow();
         return QTest::qWaitForWindowActive(window.get());
+    }
+
+    /// Opens the window and makes it the active one.
+    bool openActive() {
+        open();
+        return activate();
     }
 
     /// Closes the window as the user does; false when it stayed open.
@@ -176,6 +220,30 @@ public:
             selection->select(entryList()->model()->index(row, 0), QItemSelectionModel::Select);
         }
     }
+    /// The names the library selector lists, in order.
+    QStringList selectorNames() const {
+        QStringList names;
+        for (int i = 0; i < librarySelector()->count(); ++i) {
+            names << librarySelector()->itemText(i);
+        }
+        return names;
+    }
+    /// The category folder `folder`, its catalog and the library selector
+    /// agree: the catalog lists the selector's names in its order, and every
+    /// listed name has its file.
+    void verifyAgree(const std::filesystem::path& folder) const {
+        QCOMPARE(CatalogNames(folder), selectorNames());
+        QStringList listed = selectorNames();
+        listed.sort();
+        QCOMPARE(LibraryFileNames(folder), listed);
+    }
+
+    /// A key press on the window, as the user types it.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+    }
+    void pressSave() const { key(Qt::Key_S, Qt::ControlModifier); }
+
     void setMode(int index) const { control<QComboBox>("ComBoZhiDu1")->setCurrentIndex(index); }
     void click(int category) const { window->CategoryButton(category)->click(); }
 
