@@ -150,6 +150,25 @@ bool SearchTerm::FoundInTitle(std::string_view description) {
     return contains(m_decoded, m_term);
 }
 
+namespace {
+
+/// Whether `text` may end inside a multi-byte character: its last byte is
+/// not ASCII, or it ends in a byte that leads a character and a digit (the
+/// first half of a four-byte character).
+bool EndsInsideCharacter(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    const auto last = static_cast<unsigned char>(text.back());
+    if (last >= 0x80) {
+        return true;
+    }
+    return last >= '0' && last <= '9' && text.size() >= 2 &&
+           static_cast<unsigned char>(text[text.size() - 2]) >= 0x81;
+}
+
+} // namespace
+
 bool SearchTerm::FoundIn(std::string_view stored) {
     if (m_term.empty()) {
         return false;
@@ -166,6 +185,14 @@ bool SearchTerm::FoundIn(std::string_view stored) {
         // and the last line has one too: the text's lines joined.
         const std::string joined = storage::JoinLines(storage::SplitLines(stored));
         storage::DecodeGb18030Into(joined, m_decoded);
+    } else if (EndsInsideCharacter(stored)) {
+        // The last line ends with a line break as well. After a character
+        // cut short that break decodes differently from the end of the text
+        // (one replacement character for the whole cut sequence at the end),
+        // so it is put in.
+        m_ended.assign(stored);
+        m_ended += "\r\n";
+        storage::DecodeGb18030Into(m_ended, m_decoded);
     } else {
         // A term without a line break matches inside one line, and the lines
         // are the same whichever breaks join them: the stored text as it is.

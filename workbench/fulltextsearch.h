@@ -62,6 +62,7 @@ private:
     /// undecoded. Empty when no character of the term has a sole source.
     std::string m_required;
     std::u16string m_decoded; // reused from text to text
+    std::string m_ended;      // a text with the line break it ends with
 };
 
 /// What a search needs to know besides the files.

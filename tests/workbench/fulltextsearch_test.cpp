@@ -188,6 +188,31 @@ TEST(SearchTerm, AgreesWithThePlainRuleOnRandomText) {
     }
 }
 
+TEST(SearchTerm, AgreesWithThePlainRuleWhenTheTextEndsInsideACharacter) {
+    // The last line ends with a line break too, which decodes differently
+    // from the end of the text after a character cut short.
+    const std::string texts[] = {
+        "\xD4\xC2\x81",
+        "\xD4\xC2\x81\x30",
+        "\xD4\xC2\x81\x30\x81",
+        "\x81\x30\x81\x30\x81\x30\x91",
+        std::string("\x81\x30\x91\0\x30", 5),
+        "\xD4\xC2\r\x81",
+    };
+    for (const std::string& stored : texts) {
+        const std::u16string decoded =
+            storage::DecodeGb18030(storage::JoinLines(storage::SplitLines(stored)));
+        for (std::size_t at = 0; at < decoded.size(); ++at) {
+            for (std::size_t length = 1; at + length <= decoded.size() && length <= 3; ++length) {
+                const std::u16string term = decoded.substr(at, length);
+                SearchTerm search(term);
+                EXPECT_EQ(search.FoundIn(stored), ReferenceFoundIn(term, stored))
+                    << testing::PrintToString(stored) << " at " << at << " length " << length;
+            }
+        }
+    }
+}
+
 TEST(SearchTerm, TitlesAreTakenAsTheyAre) {
     // A text's last line ends with a line break; a title does not.
     SearchTerm withBreak(U16("月\r\n"));
