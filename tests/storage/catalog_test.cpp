@@ -116,6 +116,30 @@ TEST(CasePaths, ExistingEntriesAreFoundWhateverTheirCase) {
               dir / "QmSystem" / "0001" / "唐诗.QMC");
 }
 
+TEST(CasePaths, FoldersDifferingInCaseAreAllLookedInto) {
+    // A collection beside the program's own shipped folders: "QMSystem/System"
+    // and "QmSystem/sYstem" side by side.
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "QMSystem" / "System");
+    std::filesystem::create_directories(dir / "QmSystem" / "sYstem");
+    writeFile(dir / "QMSystem" / "System" / "QMsystem.dll", "");
+    writeFile(dir / "QmSystem" / "sYstem" / "Readzcgs.dll", "");
+
+    const struct {
+        const char* relative;
+        std::filesystem::path expected;
+    } cases[] = {
+        {"QMSystem\\System\\Readzcgs.dll", dir / "QmSystem" / "sYstem" / "Readzcgs.dll"},
+        {"QMSYSTEM\\SYSTEM\\qmsystem.dll", dir / "QMSystem" / "System" / "QMsystem.dll"},
+        // Nowhere yet: the exact spelling where there is one, else the first.
+        {"QMSystem\\System\\new.dll", dir / "QMSystem" / "System" / "new.dll"},
+        {"qmsystem\\system\\new.dll", dir / "QMSystem" / "System" / "new.dll"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storage::ResolvePath(dir.path(), c.relative), c.expected) << c.relative;
+    }
+}
+
 TEST(LibraryNames, RefusesNamesThatLeaveTheFolderOrFailHalfWay) {
     for (const char* bad : {"", " ", ".", "..", "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b",
                             "a>b", "a|b", "a\tb", "a\nb"}) {
