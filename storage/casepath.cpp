@@ -10,13 +10,18 @@
 namespace storage {
 namespace {
 
-/// The entries of `folder` that equal `component` but for the case of Latin
-/// letters: the exact spelling first, then the others in name order.
-std::vector<std::string> matchingEntries(const std::filesystem::path& folder,
-                                         std::string_view component) {
+bool Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+/// The other entries of `folder` that equal `component` but for the case of
+/// Latin letters, in name order. Read only when the exact spelling does not
+/// lead on, so that a path spelled as it stands costs no folder listing.
+std::vector<std::string> caseVariants(const std::filesystem::path& folder,
+                                      std::string_view component) {
     std::vector<std::string> matches;
     std::error_code error;
-    const bool exact = std::filesystem::exists(folder / std::string(component), error);
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::string name = it->path().filename().string();
@@ -25,9 +30,6 @@ std::vector<std::string> matchingEntries(const std::filesystem::path& folder,
         }
     }
     std::sort(matches.begin(), matches.end());
-    if (exact) {
-        matches.insert(matches.begin(), std::string(component));
-    }
     return matches;
 }
 
@@ -61,7 +63,13 @@ std::optional<std::filesystem::path> existingPath(const std::filesystem::path& f
     if (parts[i] == "..") {
         return existingPath(folder / "..", parts, i + 1);
     }
-    for (const std::string& entry : matchingEntries(folder, parts[i])) {
+    const std::string exact(parts[i]);
+    if (Exists(folder / exact)) {
+        if (auto found = existingPath(folder / exact, parts, i + 1)) {
+            return found;
+        }
+    }
+    for (const std::string& entry : caseVariants(folder, parts[i])) {
         if (auto found = existingPath(folder / entry, parts, i + 1)) {
             return found;
         }
@@ -82,7 +90,11 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
     bool matching = true;
     for (const std::string_view component : parts) {
         if (matching && component != "..") {
-            const std::vector<std::string> entries = matchingEntries(result, component);
+            if (Exists(result / std::string(component))) {
+                result /= std::string(component);
+                continue;
+            }
+            const std::vector<std::string> entries = caseVariants(result, component);
             if (!entries.empty()) {
                 result /= entries.front();
                 continue;

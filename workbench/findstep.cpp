@@ -112,15 +112,11 @@ bool FindStepIn(EditorText& editor, std::u16string_view term, FindOptions option
 
 bool ReplaceNextIn(EditorText& editor, std::u16string_view term, std::u16string_view replacement,
                    FindOptions options) {
-    const std::u16string text = editor.text();
-    const std::u16string wanted = PaneSearchText(term);
-    const std::size_t start = std::min(editor.selectionEnd(), text.size());
-    const auto found = FindForward(text, wanted, start, text.size() - start, options);
-    if (found) {
-        editor.select(*found, wanted.size());
-        editor.replaceSelection(PaneSearchText(replacement));
+    if (!FindStepIn(editor, term, options)) {
+        return false;
     }
-    return found.has_value();
+    editor.replaceSelection(PaneSearchText(replacement));
+    return true;
 }
 
 std::u16string ReplacedText(std::u16string_view text, std::size_t start, std::u16string_view term,
