@@ -37,8 +37,8 @@ inline std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
 
 /// The library file QUILLMERE_BENCH_LIBRARY names, in the current layout, or
 /// else 21,000 entries made of the poems of tests/data.
-inline storage::TLMDStringList LargeLibrary() {
-    storage::TLMDStringList library;
+inline storage::Container LargeLibrary() {
+    storage::Container library;
     if (const char* real = std::getenv("QUILLMERE_BENCH_LIBRARY"); real && *real) {
         library.LoadFromFile(real);
         storage::UpgradeLayout(library);

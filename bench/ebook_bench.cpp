@@ -1,4 +1,4 @@
-// Speed of the e-book export: the export dialog's OK (TDianZiShu1::OKClick)
+// Speed of the e-book export: the export dialog's OK (EbookExportDialog::OKClick)
 // on real widgets (offscreen) writing the e-book of a library of 21,000
 // entries, goal < 2 s, with the real reader stub and a template of the build.
 // Counter max_gap_ms: the longest stretch during an export in which the
@@ -15,13 +15,13 @@
 #include "bench/benchlibrary.h"
 #include "bench/benchsupport.h"
 #include "ebook/bookfile.h"
-#include "ebook/dianzishu.h"
 #include "ebook/ebookexport.h"
 #include "platform/filedialogs.h"
 #include "platform/prompts.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
 #include "tests/workbench/collectionbuilder.h"
+#include "workbench/ebookexportdialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,19 +42,19 @@ namespace fs = std::filesystem;
 struct Fixture {
     QTemporaryDir home;
     benchsupport::NoPrompts prompts;
-    storage::TLMDStringList library;
-    storage::TLMDStringList clipboard;
-    std::unique_ptr<ebook::TDianZiShu1> dialog;
+    storage::Container library;
+    storage::Container clipboard;
+    std::unique_ptr<ebook::EbookExportDialog> dialog;
     fs::path output;
 
     Fixture() {
         library = benchsupport::LargeLibrary();
         output = fs::path(home.path().toStdString()) / "book.exe";
-        dialog = std::make_unique<ebook::TDianZiShu1>(
-            ebook::DianZiShuServices{prompts, prompts, QString(), QM_BENCH_TEMPLATES,
-                                     QM_BENCH_STUB},
-            ebook::DianZiShuLibrary{library, storage::EntryCount(library), QStringLiteral("大库"),
-                                    clipboard},
+        dialog = std::make_unique<ebook::EbookExportDialog>(
+            ebook::EbookExportServices{prompts, prompts, QString(), QM_BENCH_TEMPLATES,
+                                       QM_BENCH_STUB},
+            ebook::EbookExportLibrary{library, storage::EntryCount(library), QStringLiteral("大库"),
+                                      clipboard},
             nullptr);
         dialog->show();
         QApplication::processEvents();

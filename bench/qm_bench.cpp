@@ -16,9 +16,9 @@
 // so that each comparison is made from interleaved runs and their medians
 // (docs/performance.md).
 #include "storage/bytereader.h"
-#include "storage/lmdcont.h"
-#include "storage/lmdprocs.h"
-#include "storage/lmdstreamutils.h"
+#include "storage/compressedstream.h"
+#include "storage/container.h"
+#include "storage/lzrwblock.h"
 #include "storage/textcodec.h"
 
 #include <algorithm>
@@ -249,9 +249,9 @@ std::unique_ptr<Library> makeLibrary(const Corpus& poems, const Corpus& prose) {
         throw std::runtime_error("corpus without poems or paragraphs");
     }
 
-    storage::TLMDStringList library;
+    storage::Container library;
     auto add = [&](std::string description, storage::Lines lines) {
-        library.Add(storage::TLMDStringListItem(std::move(description), true, std::move(lines)));
+        library.Add(storage::ContainerItem(std::move(description), true, std::move(lines)));
     };
     storage::Lines titles;
     titles.reserve(kLibraryEntries);
@@ -284,7 +284,7 @@ std::unique_ptr<Library> makeLibrary(const Corpus& poems, const Corpus& prose) {
         }
     }
 
-    storage::TLMDStringList check;
+    storage::Container check;
     check.LoadFromFile(lib->file);
     if (!(check == library)) {
         throw std::runtime_error("the library file does not load back unchanged");
@@ -294,7 +294,7 @@ std::unique_ptr<Library> makeLibrary(const Corpus& poems, const Corpus& prose) {
 
 void libraryLoad(benchmark::State& state, const Library* lib) {
     for (auto _ : state) {
-        storage::TLMDStringList library;
+        storage::Container library;
         library.LoadFromFile(lib->file);
         benchmark::DoNotOptimize(library.GetCount());
     }

@@ -16,7 +16,7 @@
 #include "bench/benchlibrary.h"
 #include "bench/benchsupport.h"
 #include "ebook/ebookexport.h"
-#include "reader/main1.h"
+#include "reader/readerwindow.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
 #include "tests/workbench/collectionbuilder.h"
@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 const fs::path& LargeEbook() {
     static QTemporaryDir folder;
     static const fs::path path = [] {
-        const storage::TLMDStringList library = benchsupport::LargeLibrary();
+        const storage::Container library = benchsupport::LargeLibrary();
         ebook::ExportRequest request;
         request.output = fs::path(folder.path().toStdString()) / "book.exe";
         request.readerStub = QM_BENCH_STUB;
@@ -48,7 +48,7 @@ const fs::path& LargeEbook() {
         request.book.libraryName = "大库";
         request.book.library = &library;
         request.book.entryCount = storage::EntryCount(library);
-        storage::TLMDStringList scratch;
+        storage::Container scratch;
         const ebook::ExportResult result = ebook::ExportEbook(request, scratch);
         if (result.outcome != ebook::ExportOutcome::Written) {
             std::fprintf(stderr, "no e-book: %s\n", result.problem.c_str());
@@ -69,7 +69,7 @@ void BM_StartWithChapterList(benchmark::State& state) {
     const fs::path& ebook = LargeEbook();
     int chapters = 0;
     for (auto _ : state) {
-        auto window = std::make_unique<reader::TLumarchBookSE>(ebook);
+        auto window = std::make_unique<reader::ReaderWindow>(ebook);
         window->show();
         Paint(*window);
         chapters = window->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count();
@@ -87,7 +87,7 @@ void BM_StartWithChapterList(benchmark::State& state) {
 BENCHMARK(BM_StartWithChapterList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectChapter(benchmark::State& state) {
-    reader::TLumarchBookSE window(LargeEbook());
+    reader::ReaderWindow window(LargeEbook());
     window.show();
     Paint(window);
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));

@@ -25,11 +25,11 @@
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "storage/catalog.h"
+#include "storage/container.h"
 #include "storage/fileio.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 #include "workbench/fulltextsearch.h"
-#include "workbench/quillmere1.h"
+#include "workbench/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,7 +92,7 @@ struct Corpus {
                 if (!std::filesystem::is_regular_file(file)) {
                     continue;
                 }
-                storage::TLMDStringList library;
+                storage::Container library;
                 library.LoadFromFile(file);
                 std::string text;
                 for (std::size_t v = 2; v + 1 < library.GetCount(); v += 2) {
@@ -191,10 +191,10 @@ void BM_GrepExported(benchmark::State& state, const char* term) {
 struct WindowFixture {
     benchsupport::NoPrompts prompts;
     benchsupport::NoDesktop desktop;
-    std::unique_ptr<workbench::TQuillmere> window;
+    std::unique_ptr<workbench::MainWindow> window;
 
     explicit WindowFixture(const std::filesystem::path& root) {
-        window = std::make_unique<workbench::TQuillmere>(
+        window = std::make_unique<workbench::MainWindow>(
             workbench::Services{prompts, desktop, root, root});
         window->show();
         QApplication::processEvents();

@@ -21,7 +21,7 @@
 #include "platform/prompts.h"
 #include "storage/fileio.h"
 #include "tests/workbench/collectionbuilder.h"
-#include "workbench/quillmere1.h"
+#include "workbench/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -48,7 +48,7 @@ struct Fixture {
     QTemporaryDir home;
     benchsupport::NoPrompts prompts;
     benchsupport::NoDesktop desktop;
-    std::unique_ptr<workbench::TQuillmere> window;
+    std::unique_ptr<workbench::MainWindow> window;
 
     Fixture() {
         collectionbuilder::Collection collection(home.path().toStdString());
@@ -62,7 +62,7 @@ struct Fixture {
                                        collection.libraryFile(kLargeCategory, "大库"),
                                        std::filesystem::copy_options::overwrite_existing);
         }
-        window = std::make_unique<workbench::TQuillmere>(workbench::Services{
+        window = std::make_unique<workbench::MainWindow>(workbench::Services{
             prompts, desktop, home.path().toStdString(), home.path().toStdString()});
         window->show();
         QApplication::processEvents();
@@ -102,7 +102,7 @@ void BM_ListLargeLibrary(benchmark::State& state) {
     qint64 maxGap = 0;
     bool first = true;
     const auto connection =
-        QObject::connect(f.window.get(), &workbench::TQuillmere::statusShown, [&] {
+        QObject::connect(f.window.get(), &workbench::MainWindow::statusShown, [&] {
             const qint64 now = clock.nsecsElapsed();
             if (first) {
                 firstGap = std::max(firstGap, now - last);

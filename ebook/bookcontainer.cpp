@@ -33,14 +33,12 @@ const std::string& gbUntitled() {
     return untitled;
 }
 
-const storage::TLMDStringListItem* itemOrNull(const storage::TLMDStringList& list,
-                                              std::size_t index) {
+const storage::ContainerItem* itemOrNull(const storage::Container& list, std::size_t index) {
     return index < list.GetCount() ? &list.GetArrayItem(index) : nullptr;
 }
 
-storage::TLMDStringListItem chapterItem(std::string description, const storage::Lines* lines) {
-    return storage::TLMDStringListItem(std::move(description), true,
-                                       lines ? *lines : storage::Lines());
+storage::ContainerItem chapterItem(std::string description, const storage::Lines* lines) {
+    return storage::ContainerItem(std::move(description), true, lines ? *lines : storage::Lines());
 }
 
 } // namespace
@@ -68,20 +66,20 @@ std::string BookHeaderDescription(std::string_view title) {
     return trimmed + suffix;
 }
 
-void BuildBookContainer(const BookSource& source, storage::TLMDStringList& book,
+void BuildBookContainer(const BookSource& source, storage::Container& book,
                         const std::function<void()>& afterEntry) {
     if (source.library == nullptr) {
         throw std::invalid_argument("没有可以制作电子书的库");
     }
-    const storage::TLMDStringList& library = *source.library;
+    const storage::Container& library = *source.library;
     book.Clear();
     book.DefaultCompressed = true;
 
-    book.Add(storage::TLMDStringListItem(BookHeaderDescription(source.title), true,
-                                         {oneLine(TrimBlanks(source.startMessage))}));
-    book.Add(storage::TLMDStringListItem(std::string(), true));
-    book.Add(storage::TLMDStringListItem(std::string(), true, {source.framePictureText}));
-    book.Add(storage::TLMDStringListItem(std::string(), true, {source.backgroundPictureText}));
+    book.Add(storage::ContainerItem(BookHeaderDescription(source.title), true,
+                                    {oneLine(TrimBlanks(source.startMessage))}));
+    book.Add(storage::ContainerItem(std::string(), true));
+    book.Add(storage::ContainerItem(std::string(), true, {source.framePictureText}));
+    book.Add(storage::ContainerItem(std::string(), true, {source.backgroundPictureText}));
 
     const auto* preface = itemOrNull(library, storage::kPrefaceItem);
     const auto* prefaceNote = itemOrNull(library, storage::kPrefaceNoteItem);
@@ -91,8 +89,8 @@ void BuildBookContainer(const BookSource& source, storage::TLMDStringList& book,
 
     const std::size_t entries = std::min(source.entryCount, storage::EntryCount(library));
     for (std::size_t i = 0; i < entries; ++i) {
-        const storage::TLMDStringListItem& main = library.GetArrayItem(storage::EntryItemIndex(i));
-        const storage::TLMDStringListItem* note = itemOrNull(library, storage::EntryNoteIndex(i));
+        const storage::ContainerItem& main = library.GetArrayItem(storage::EntryItemIndex(i));
+        const storage::ContainerItem* note = itemOrNull(library, storage::EntryNoteIndex(i));
         book.Add(chapterItem(main.Description.empty() ? gbUntitled() : main.Description,
                              &main.GetList()));
         book.Add(chapterItem(std::string(), note ? &note->GetList() : nullptr));
@@ -102,7 +100,7 @@ void BuildBookContainer(const BookSource& source, storage::TLMDStringList& book,
     }
 }
 
-std::vector<std::string> ChapterNames(const storage::TLMDStringList& book) {
+std::vector<std::string> ChapterNames(const storage::Container& book) {
     std::vector<std::string> names;
     for (std::size_t i = kFirstChapterItem; i < book.GetCount(); ++i) {
         const std::string& description = book.GetArrayItem(i).Description;

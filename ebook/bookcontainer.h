@@ -11,7 +11,7 @@
 // See docs/formats.md, "E-book file".
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <cstddef>
 #include <functional>
@@ -62,7 +62,7 @@ struct BookSource {
     std::string libraryName;
     /// The library in the layout of format 5 (items 2, 3 preface; 4 + 2i,
     /// 5 + 2i entry i). Items it lacks count as empty.
-    const storage::TLMDStringList* library = nullptr;
+    const storage::Container* library = nullptr;
     /// Entries taken, from the first: the rows of the entry list; at most
     /// those the library holds.
     std::size_t entryCount = 0;
@@ -76,11 +76,11 @@ struct BookSource {
 /// holds exactly one line. `afterEntry`, when given, is called after each
 /// entry copied (to let the window paint). Throws std::invalid_argument
 /// without a library.
-void BuildBookContainer(const BookSource& source, storage::TLMDStringList& book,
+void BuildBookContainer(const BookSource& source, storage::Container& book,
                         const std::function<void()>& afterEntry = {});
 
 /// The chapter names of `book` by the chapter rule: in item order, the
 /// description of every item from index 4 on that is not empty.
-std::vector<std::string> ChapterNames(const storage::TLMDStringList& book);
+std::vector<std::string> ChapterNames(const storage::Container& book);
 
 } // namespace ebook

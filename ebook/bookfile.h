@@ -3,7 +3,7 @@
 // container file that holds the book. See docs/formats.md, "E-book file".
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +41,8 @@ enum class BookState {
 
 struct BookLookup {
     BookState state = BookState::NoOffset;
-    storage::TLMDStringList book; ///< empty unless state is Found
-    std::string problem;          ///< why there is no book (Chinese), for diagnostics
+    storage::Container book; ///< empty unless state is Found
+    std::string problem;     ///< why there is no book (Chinese), for diagnostics
 };
 
 /// The book of the e-book `file` (its whole bytes): the offset field read as

@@ -38,13 +38,13 @@ bool somethingAt(const std::filesystem::path& path) {
 /// Clears a container at the end of its scope, whatever happens.
 class ClearAtEnd {
 public:
-    explicit ClearAtEnd(storage::TLMDStringList& list) : m_list(list) {}
+    explicit ClearAtEnd(storage::Container& list) : m_list(list) {}
     ClearAtEnd(const ClearAtEnd&) = delete;
     ClearAtEnd& operator=(const ClearAtEnd&) = delete;
     ~ClearAtEnd() { m_list.Clear(); }
 
 private:
-    storage::TLMDStringList& m_list;
+    storage::Container& m_list;
 };
 
 std::string pictureText(const std::filesystem::path& path) {
@@ -67,7 +67,7 @@ std::filesystem::path TemplatesFolderFor(const std::filesystem::path& root,
     return storage::ResolvePath(programFolder, kTemplatesFolder);
 }
 
-ExportResult ExportEbook(const ExportRequest& request, storage::TLMDStringList& scratch,
+ExportResult ExportEbook(const ExportRequest& request, storage::Container& scratch,
                          const std::function<void()>& letEventsRun) {
     if (request.output.empty()) {
         return {ExportOutcome::NoOutput, {}};

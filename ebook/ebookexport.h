@@ -1,10 +1,10 @@
 // Exporting a library as an e-book: the work of the export dialog's OK
-// button, without widgets. The dialog (dianzishu.h) and `qmc ebook` both call
+// button, without widgets. The dialog (ebookexportdialog.h) and `qmc ebook` both call
 // ExportEbook and differ only in how they report its outcome.
 #pragma once
 
 #include "ebook/bookcontainer.h"
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <filesystem>
 #include <functional>
@@ -64,7 +64,7 @@ struct ExportResult {
 ///  6. the intermediate file is removed.
 /// Any failure removes what was written and gives Failed. `letEventsRun` is
 /// called often during a long export; it may be empty.
-ExportResult ExportEbook(const ExportRequest& request, storage::TLMDStringList& scratch,
+ExportResult ExportEbook(const ExportRequest& request, storage::Container& scratch,
                          const std::function<void()>& letEventsRun = {});
 
 } // namespace ebook

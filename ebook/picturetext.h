@@ -5,7 +5,7 @@
 // See docs/formats.md, "E-book file".
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <cstdint>
 #include <filesystem>

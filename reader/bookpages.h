@@ -8,7 +8,7 @@
 // are GB18030 bytes.
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <optional>
 #include <string>

@@ -15,7 +15,7 @@
 //   frame: yes | no                (a frame picture was decoded)
 //   background: yes | no           (the main page has the background picture)
 // or, without a book, "window: <the window's text>".
-#include "reader/main1.h"
+#include "reader/readerwindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kOwnExecutable = "/proc/self/exe";
 
-int check(const reader::TLumarchBookSE& window) {
+int check(const reader::ReaderWindow& window) {
     const reader::BookView& view = window.view();
     if (!view.hasBook) {
         std::printf("no book: %s\n", window.book().problem.c_str());
@@ -46,7 +46,7 @@ void printLine(const char* key, const QString& value) {
     std::printf("%s: %s\n", key, value.toUtf8().constData());
 }
 
-int checkWindow(reader::TLumarchBookSE& window) {
+int checkWindow(reader::ReaderWindow& window) {
     // Looks for the notice while start-up ends; it runs inside the notice's
     // own event loop once that is open.
     QTimer watch;
@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
     const bool checkOnly = argc == 2 && std::strcmp(argv[1], "--check") == 0;
     const bool checkShown = argc == 2 && std::strcmp(argv[1], "--check-window") == 0;
     QApplication app(argc, argv);
-    reader::TLumarchBookSE window(kOwnExecutable);
+    reader::ReaderWindow window(kOwnExecutable);
     if (checkOnly) {
         return check(window);
     }

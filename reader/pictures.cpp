@@ -10,7 +10,7 @@
 
 namespace reader {
 
-QImage BookImage(const storage::TLMDStringList& book, std::size_t index) {
+QImage BookImage(const storage::Container& book, std::size_t index) {
     const std::optional<ebook::RgbPicture> picture = BookPicture(book, index);
     return picture ? ebook::ToQImage(*picture) : QImage();
 }

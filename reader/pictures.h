@@ -3,7 +3,7 @@
 // and text boxes its windows are made of.
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <QImage>
 #include <QLabel>
@@ -12,7 +12,7 @@
 namespace reader {
 
 /// The picture of item `index` of `book` (BookPicture), or a null image.
-QImage BookImage(const storage::TLMDStringList& book, std::size_t index);
+QImage BookImage(const storage::Container& book, std::size_t index);
 
 /// An image of `size` covered by copies of `picture` laid edge to edge from
 /// the top-left corner. A null image when `picture` is null or `size` empty.

@@ -7,33 +7,32 @@
 
 namespace reader {
 
-bool IsReadableBook(const storage::TLMDStringList& book) {
+bool IsReadableBook(const storage::Container& book) {
     return book.GetCount() > ebook::kFirstChapterItem && !ebook::ChapterNames(book).empty();
 }
 
-const storage::Lines& ItemLines(const storage::TLMDStringList& book, std::size_t index) {
+const storage::Lines& ItemLines(const storage::Container& book, std::size_t index) {
     static const storage::Lines kNoLines;
     return index < book.GetCount() ? book.GetArrayItem(index).GetList() : kNoLines;
 }
 
-std::string BookCaption(const storage::TLMDStringList& book) {
+std::string BookCaption(const storage::Container& book) {
     return book.GetCount() > ebook::kBookHeaderItem
                ? book.GetArrayItem(ebook::kBookHeaderItem).Description
                : std::string();
 }
 
-std::string StartMessage(const storage::TLMDStringList& book) {
+std::string StartMessage(const storage::Container& book) {
     const storage::Lines& lines = ItemLines(book, ebook::kBookHeaderItem);
     return lines.empty() ? std::string() : lines.front();
 }
 
-ChapterLines ChapterLinesOf(const storage::TLMDStringList& book, std::size_t chapter) {
+ChapterLines ChapterLinesOf(const storage::Container& book, std::size_t chapter) {
     const ebook::ChapterItems items = ebook::ChapterItemsOf(chapter);
     return {ItemLines(book, items.main), ItemLines(book, items.note)};
 }
 
-std::optional<ebook::RgbPicture> BookPicture(const storage::TLMDStringList& book,
-                                             std::size_t index) {
+std::optional<ebook::RgbPicture> BookPicture(const storage::Container& book, std::size_t index) {
     const std::optional<std::vector<std::uint8_t>> bytes =
         ebook::DecodePictureLines(ItemLines(book, index));
     if (!bytes || bytes->empty()) {

@@ -27,19 +27,19 @@ std::optional<int> TryParseDecimal(std::string_view text) {
     return value;
 }
 
-int FormatNumber(const TLMDStringList& library) {
+int FormatNumber(const Container& library) {
     if (library.GetCount() == 0) {
         return 0;
     }
     return ParseDecimal(library.GetArrayItem(kHeaderItem).Description);
 }
 
-std::size_t EntryCount(const TLMDStringList& library) {
+std::size_t EntryCount(const Container& library) {
     const std::size_t count = library.GetCount();
     return count > kFirstEntryItem ? (count - kFirstEntryItem) / 2 : 0;
 }
 
-bool UpgradeLayout(TLMDStringList& library,
+bool UpgradeLayout(Container& library,
                    const std::function<void(const std::string& title)>& onTitle) {
     if (library.GetCount() == 0) {
         throw FormatError("诗词库没有库头项目");
@@ -48,7 +48,7 @@ bool UpgradeLayout(TLMDStringList& library,
         return false;
     }
     library.GetArrayItem(kHeaderItem).Description = std::to_string(kLibraryFormat);
-    library.Insert(kTitleListItem, TLMDStringListItem(std::string(kTitleListDescription), true));
+    library.Insert(kTitleListItem, ContainerItem(std::string(kTitleListDescription), true));
     Lines& titles = library.GetArrayItem(kTitleListItem).GetList();
     for (std::size_t i = kFirstEntryItem; i < library.GetCount(); i += 2) {
         titles.push_back(library.GetArrayItem(i).Description);
@@ -59,13 +59,13 @@ bool UpgradeLayout(TLMDStringList& library,
     return true;
 }
 
-TLMDStringList NewLibraryContainer(std::string_view gb18030Name) {
+Container NewLibraryContainer(std::string_view gb18030Name) {
     static constexpr std::string_view kNewEntryTitle = "\xD0\xC2\xBF\xE2"; // 新库 in GB18030
-    TLMDStringList library;
+    Container library;
     const std::string name(gb18030Name);
     for (const std::string& description :
          {name, name, std::string(), std::string(kNewEntryTitle), std::string()}) {
-        library.Add(TLMDStringListItem(description, true, Lines{std::string()}));
+        library.Add(ContainerItem(description, true, Lines{std::string()}));
     }
     return library;
 }

@@ -7,7 +7,7 @@
 // when opened. See docs/formats.md, "Library layout".
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <cstddef>
 #include <functional>
@@ -44,10 +44,10 @@ inline int ParseDecimal(std::string_view text) {
 
 /// The library's format number: the header item's description read as a
 /// decimal integer, 0 when it is not a number or there is no header item.
-int FormatNumber(const TLMDStringList& library);
+int FormatNumber(const Container& library);
 
 /// Number of entries of a format-5 library, from its item count.
-std::size_t EntryCount(const TLMDStringList& library);
+std::size_t EntryCount(const Container& library);
 
 /// Upgrades a library of a format below 5 in memory: the header's description
 /// becomes "5", a compressed item "L1" is inserted at index 1 and receives the
@@ -55,12 +55,12 @@ std::size_t EntryCount(const TLMDStringList& library);
 /// title as it is added. Returns false (and changes nothing) when the library
 /// already has format 5 or above. Throws FormatError for a container without
 /// a header item.
-bool UpgradeLayout(TLMDStringList& library,
+bool UpgradeLayout(Container& library,
                    const std::function<void(const std::string& title)>& onTitle = {});
 
 /// The container of a new library, in the older five-item layout that the first
 /// load upgrades: every item compressed with one empty line, described
 /// name, name, "", "新库" (GB18030), "".
-TLMDStringList NewLibraryContainer(std::string_view gb18030Name);
+Container NewLibraryContainer(std::string_view gb18030Name);
 
 } // namespace storage

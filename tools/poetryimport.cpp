@@ -1,11 +1,11 @@
 #include "tools/poetryimport.h"
 
 #include "storage/catalog.h"
+#include "storage/container.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
 #include "storage/inifile.h"
 #include "storage/librarylayout.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 
 #include <algorithm>
@@ -292,10 +292,10 @@ public:
     explicit Library(std::string name) : m_name(std::move(name)) {
         storage::CheckLibraryName(m_name);
         m_list.Add(
-            storage::TLMDStringListItem(std::to_string(storage::kLibraryFormat), true, Lines{""}));
-        m_list.Add(storage::TLMDStringListItem(std::string(storage::kTitleListDescription), true));
-        m_list.Add(storage::TLMDStringListItem(storage::Utf8ToGb18030(m_name), true));
-        m_list.Add(storage::TLMDStringListItem("", true, Lines{""}));
+            storage::ContainerItem(std::to_string(storage::kLibraryFormat), true, Lines{""}));
+        m_list.Add(storage::ContainerItem(std::string(storage::kTitleListDescription), true));
+        m_list.Add(storage::ContainerItem(storage::Utf8ToGb18030(m_name), true));
+        m_list.Add(storage::ContainerItem("", true, Lines{""}));
     }
 
     const std::string& name() const { return m_name; }
@@ -304,8 +304,8 @@ public:
     void add(Entry entry) {
         const std::string title = storage::Utf8ToGb18030(cleanTitle(entry.title));
         m_list.GetArrayItem(storage::kTitleListItem).GetList().push_back(title);
-        m_list.Add(storage::TLMDStringListItem(title, true, encoded(std::move(entry.text))));
-        m_list.Add(storage::TLMDStringListItem("", true, encoded(std::move(entry.note))));
+        m_list.Add(storage::ContainerItem(title, true, encoded(std::move(entry.text))));
+        m_list.Add(storage::ContainerItem("", true, encoded(std::move(entry.note))));
     }
 
     /// Fills the preface from `source` and writes the file into `folder`.
@@ -339,7 +339,7 @@ private:
     }
 
     std::string m_name;
-    storage::TLMDStringList m_list;
+    storage::Container m_list;
 };
 
 // --- the entries of each kind of dataset file -----------------------------------

@@ -51,7 +51,7 @@ int dump(const std::vector<std::string>& args) {
         throw std::runtime_error(std::string(kUsage));
     }
     const std::vector<std::uint8_t> file = storage::ReadFileBytes(path);
-    const storage::TLMDStringList container = qmc::LoadContainerOrBook(file, path);
+    const storage::Container container = qmc::LoadContainerOrBook(file, path);
     if (!hex && !qmc::RoundTripsAsText(container)) {
         std::cerr << "qmc: 提示：“" << path
                   << "”中有不是有效 GB18030 的字节，文本形式无法原样还原，请用 --hex\n";
@@ -76,7 +76,7 @@ int pack(const std::vector<std::string>& args) {
     } catch (const qmc::Json::exception& e) {
         throw std::runtime_error("“" + args[0] + "”不是有效的 JSON：" + e.what());
     }
-    storage::TLMDStringList container;
+    storage::Container container;
     try {
         container = qmc::ContainerFromJson(json);
     } catch (const std::runtime_error& e) {
@@ -129,7 +129,7 @@ int makeEbook(const std::vector<std::string>& args) {
         throw std::runtime_error(std::string(kUsage));
     }
     const std::filesystem::path libraryFile = files[0];
-    storage::TLMDStringList library;
+    storage::Container library;
     library.LoadFromFile(libraryFile);
     storage::UpgradeLayout(library);
 
@@ -147,7 +147,7 @@ int makeEbook(const std::vector<std::string>& args) {
     request.book.library = &library;
     request.book.entryCount = storage::EntryCount(library);
 
-    storage::TLMDStringList scratch;
+    storage::Container scratch;
     const ebook::ExportResult result = ebook::ExportEbook(request, scratch);
     switch (result.outcome) {
     case ebook::ExportOutcome::Written:

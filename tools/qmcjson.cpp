@@ -63,9 +63,9 @@ std::string decodeText(const Json& value, TextForm form, const std::string& wher
 
 } // namespace
 
-Json ContainerToJson(const storage::TLMDStringList& container, TextForm form) {
+Json ContainerToJson(const storage::Container& container, TextForm form) {
     Json items = Json::array();
-    for (const storage::TLMDStringListItem& item : container.items()) {
+    for (const storage::ContainerItem& item : container.items()) {
         Json lines = Json::array();
         for (const std::string& line : item.GetList()) {
             lines.push_back(encodeText(line, form));
@@ -79,7 +79,7 @@ Json ContainerToJson(const storage::TLMDStringList& container, TextForm form) {
                 {"items", std::move(items)}};
 }
 
-storage::TLMDStringList ContainerFromJson(const Json& json) {
+storage::Container ContainerFromJson(const Json& json) {
     if (!json.is_object()) {
         throw std::runtime_error("JSON 的最外层应当是对象");
     }
@@ -95,14 +95,14 @@ storage::TLMDStringList ContainerFromJson(const Json& json) {
     if (items == json.end() || !items->is_array()) {
         throw std::runtime_error("JSON 缺少 items 数组");
     }
-    storage::TLMDStringList container;
+    storage::Container container;
     std::size_t index = 0;
     for (const Json& entry : *items) {
         const std::string where = "第 " + std::to_string(index) + " 项";
         if (!entry.is_object()) {
             throw std::runtime_error(where + " 应当是对象");
         }
-        storage::TLMDStringListItem item;
+        storage::ContainerItem item;
         if (const auto d = entry.find("description"); d != entry.end()) {
             item.Description = decodeText(*d, form, where + "的 description");
         }
@@ -134,11 +134,11 @@ storage::TLMDStringList ContainerFromJson(const Json& json) {
     return container;
 }
 
-bool RoundTripsAsText(const storage::TLMDStringList& container) {
+bool RoundTripsAsText(const storage::Container& container) {
     auto same = [](const std::string& s) {
         return storage::Utf8ToGb18030(storage::Gb18030ToUtf8(s)) == s;
     };
-    for (const storage::TLMDStringListItem& item : container.items()) {
+    for (const storage::ContainerItem& item : container.items()) {
         if (!same(item.Description)) {
             return false;
         }
@@ -151,9 +151,9 @@ bool RoundTripsAsText(const storage::TLMDStringList& container) {
     return true;
 }
 
-storage::TLMDStringList LoadContainerOrBook(std::span<const std::uint8_t> file,
-                                            const std::string& name) {
-    storage::TLMDStringList container;
+storage::Container LoadContainerOrBook(std::span<const std::uint8_t> file,
+                                       const std::string& name) {
+    storage::Container container;
     if (storage::HasContainerSignature(file)) {
         container.LoadFromMemory(file, name);
         return container;

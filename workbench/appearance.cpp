@@ -1,7 +1,7 @@
 #include "workbench/appearance.h"
 
 #include "platform/dialogtexts.h"
-#include "workbench/quillmere1ui.h"
+#include "workbench/mainwindowui.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,15 +12,15 @@
 namespace workbench {
 namespace {
 
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
+using storage::Container;
+using storage::ContainerItem;
 
 /// One empty line: the text of a new main text or note.
 storage::Lines OneEmptyLine() {
     return {std::string()};
 }
 
-storage::Lines& TitleLines(TLMDStringList& library) {
+storage::Lines& TitleLines(Container& library) {
     return library.GetArrayItem(storage::kTitleListItem).GetList();
 }
 
@@ -32,7 +32,7 @@ void RequireEditable(const WorkbenchModel& model) {
     if (!model.EntriesEditable()) {
         throw storage::FormatError("没有可以编辑项目的诗词库");
     }
-    const TLMDStringList& library = model.StringList();
+    const Container& library = model.StringList();
     if (!EntriesInStep(library)) {
         const std::size_t titles = library.GetArrayItem(storage::kTitleListItem).GetList().size();
         throw storage::FormatError(
@@ -48,8 +48,8 @@ bool IsEntry(const WorkbenchModel& model, int row) {
 
 /// A copy for the clipboard or the library: description and lines, marked
 /// compressed.
-TLMDStringListItem CopyOf(const TLMDStringListItem& item) {
-    return TLMDStringListItem(item.Description, true, item.GetList());
+ContainerItem CopyOf(const ContainerItem& item) {
+    return ContainerItem(item.Description, true, item.GetList());
 }
 
 std::vector<int> SortedRows(std::vector<int> rows) {
@@ -134,7 +134,7 @@ std::string StoredText(std::string_view bytes) {
 
 } // namespace
 
-bool EntriesInStep(const TLMDStringList& library) {
+bool EntriesInStep(const Container& library) {
     const std::size_t count = library.GetCount();
     if (count < storage::kFirstEntryItem || (count - storage::kFirstEntryItem) % 2 != 0) {
         return false;
@@ -144,7 +144,7 @@ bool EntriesInStep(const TLMDStringList& library) {
 }
 
 int EntryRows(const WorkbenchModel& model) {
-    const TLMDStringList& library = model.StringList();
+    const Container& library = model.StringList();
     if (library.GetCount() <= storage::kTitleListItem) {
         return 0;
     }
@@ -188,11 +188,11 @@ TextFileEntry ReadTextFileEntry(const std::filesystem::path& path) {
 
 int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines mainText) {
     RequireEditable(model);
-    TLMDStringList& library = model.StringList();
+    Container& library = model.StringList();
     const std::string stored = storage::EncodeGb18030(title);
     TitleLines(library).push_back(stored);
-    library.Add(TLMDStringListItem(stored, true, std::move(mainText)));
-    library.Add(TLMDStringListItem(std::string(), true, OneEmptyLine()));
+    library.Add(ContainerItem(stored, true, std::move(mainText)));
+    library.Add(ContainerItem(std::string(), true, OneEmptyLine()));
     model.MarkLibraryModified();
     return EntryRows(model) - 1;
 }
@@ -202,7 +202,7 @@ bool RenameEntry(WorkbenchModel& model, int row, std::u16string_view title) {
     if (!IsEntry(model, row) || title.empty() || SameTitle(EntryTitle(model, row), title)) {
         return false;
     }
-    TLMDStringList& library = model.StringList();
+    Container& library = model.StringList();
     const std::string stored = storage::EncodeGb18030(title);
     TitleLines(library)[std::size_t(row)] = stored;
     library.GetArrayItem(storage::EntryItemIndex(std::size_t(row))).Description = stored;
@@ -215,7 +215,7 @@ bool DeleteEntry(WorkbenchModel& model, int row) {
     if (!IsEntry(model, row) || EntryRows(model) < 2) {
         return false;
     }
-    TLMDStringList& library = model.StringList();
+    Container& library = model.StringList();
     const std::size_t main = storage::EntryItemIndex(std::size_t(row));
     library.Delete(main); // the note moves into its place
     library.Delete(main);
@@ -227,8 +227,8 @@ bool DeleteEntry(WorkbenchModel& model, int row) {
 
 void CopyEntries(WorkbenchModel& model, std::vector<int> rows, bool searchResults) {
     rows = SortedRows(std::move(rows));
-    const TLMDStringList& source = model.StringList();
-    TLMDStringList copies;
+    const Container& source = model.StringList();
+    Container copies;
     if (!rows.empty()) {
         if (!searchResults) {
             RequireEditable(model);
@@ -255,13 +255,13 @@ std::vector<int> CutEntries(WorkbenchModel& model, std::vector<int> rows) {
     }
     // One pass over the library, not one removal per entry: cutting every
     // entry of a library of 21,000 stays quick.
-    TLMDStringList& library = model.StringList();
+    Container& library = model.StringList();
     std::vector<bool> cut(library.GetCount(), false);
     for (const int row : rows) {
         cut[storage::EntryItemIndex(std::size_t(row))] = true;
         cut[storage::EntryNoteIndex(std::size_t(row))] = true;
     }
-    TLMDStringList kept;
+    Container kept;
     kept.DefaultCompressed = library.DefaultCompressed;
     for (std::size_t i = 0; i < library.GetCount(); ++i) {
         if (!cut[i]) {
@@ -285,7 +285,7 @@ std::vector<int> CutEntries(WorkbenchModel& model, std::vector<int> rows) {
 }
 
 storage::Lines PasteEntries(WorkbenchModel& model) {
-    const TLMDStringList& clipboard = model.StringListCopy1();
+    const Container& clipboard = model.StringListCopy1();
     if (clipboard.GetCount() == 0) {
         return {};
     }
@@ -293,10 +293,10 @@ storage::Lines PasteEntries(WorkbenchModel& model) {
     // The clipboard holds entries as pairs (main text, note); each pair
     // becomes one entry with one title line, whatever the descriptions say,
     // so that the title list and the items stay in step.
-    std::vector<TLMDStringListItem> items;
+    std::vector<ContainerItem> items;
     storage::Lines titles;
     for (std::size_t i = 0; i < clipboard.GetCount(); i += 2) {
-        TLMDStringListItem main = CopyOf(clipboard.GetArrayItem(i));
+        ContainerItem main = CopyOf(clipboard.GetArrayItem(i));
         if (main.Description.empty()) {
             main.Description = storage::EncodeGb18030(kUntitled);
         }
@@ -304,12 +304,12 @@ storage::Lines PasteEntries(WorkbenchModel& model) {
         items.push_back(std::move(main));
         items.push_back(i + 1 < clipboard.GetCount()
                             ? CopyOf(clipboard.GetArrayItem(i + 1))
-                            : TLMDStringListItem(std::string(), true, OneEmptyLine()));
+                            : ContainerItem(std::string(), true, OneEmptyLine()));
     }
-    TLMDStringList& library = model.StringList();
+    Container& library = model.StringList();
     storage::Lines& lines = TitleLines(library);
     lines.insert(lines.end(), titles.begin(), titles.end());
-    for (TLMDStringListItem& item : items) {
+    for (ContainerItem& item : items) {
         library.Add(std::move(item));
     }
     model.MarkLibraryModified();
@@ -321,7 +321,7 @@ bool MoveEntry(WorkbenchModel& model, int from, int to) {
     if (from == to || !IsEntry(model, from) || !IsEntry(model, to)) {
         return false;
     }
-    TLMDStringList& library = model.StringList();
+    Container& library = model.StringList();
     storage::Lines& titles = TitleLines(library);
     std::string title = std::move(titles[std::size_t(from)]);
     titles.erase(titles.begin() + from);

@@ -9,7 +9,7 @@
 // in the rows of its entry list.
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 #include "workbench/workbenchmodel.h"
 
 #include <filesystem>
@@ -25,7 +25,7 @@ inline constexpr std::u16string_view kUntitled = u"无题";
 
 /// Whether the library is in step: at least the four items before the
 /// entries, an even number of entry items, and as many title lines as entries.
-bool EntriesInStep(const storage::TLMDStringList& library);
+bool EntriesInStep(const storage::Container& library);
 
 /// Number of entries of the library in memory.
 int EntryRows(const WorkbenchModel& model);

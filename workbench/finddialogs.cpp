@@ -111,12 +111,12 @@ void FindDialogBase::setOptions(FindOptions options) {
     WholeWord->setChecked(options.wholeWord);
 }
 
-FindDialog1::FindDialog1(QWidget* owner) : FindDialogBase(owner, "FindDialog1", kFindCaption) {
+FindDialog::FindDialog(QWidget* owner) : FindDialogBase(owner, "FindDialog", kFindCaption) {
     build({}, {});
 }
 
-ReplaceDialog1::ReplaceDialog1(QWidget* owner)
-    : FindDialogBase(owner, "ReplaceDialog1", kReplaceCaption) {
+ReplaceDialog::ReplaceDialog(QWidget* owner)
+    : FindDialogBase(owner, "ReplaceDialog", kReplaceCaption) {
     ReplaceEdit = new QLineEdit(this);
     ReplaceEdit->setObjectName(QStringLiteral("ReplaceEdit"));
     Replace = MakeButton(this, "Replace", kReplaceText);
@@ -132,11 +132,11 @@ ReplaceDialog1::ReplaceDialog1(QWidget* owner)
     build({{Text(kReplaceWithLabel), ReplaceEdit}}, {Replace, ReplaceAll});
 }
 
-QString ReplaceDialog1::replaceText() const {
+QString ReplaceDialog::replaceText() const {
     return ReplaceEdit->text();
 }
 
-void ReplaceDialog1::setReplaceText(const QString& text) {
+void ReplaceDialog::setReplaceText(const QString& text) {
     ReplaceEdit->setText(text);
 }
 

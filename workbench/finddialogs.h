@@ -1,4 +1,4 @@
-// The find dialog FindDialog1 ("查找") and the replace dialog ReplaceDialog1
+// The find dialog FindDialog ("查找") and the replace dialog ReplaceDialog
 // ("替换") of the main window: non-modal, kept between uses with their own
 // texts and options. The search always runs forward, so the direction group
 // is present but hidden and disabled. The buttons only announce themselves;
@@ -60,16 +60,16 @@ protected:
                const QList<QPushButton*>& extraButtons);
 };
 
-class FindDialog1 final : public FindDialogBase {
+class FindDialog final : public FindDialogBase {
     Q_OBJECT
 public:
-    explicit FindDialog1(QWidget* owner);
+    explicit FindDialog(QWidget* owner);
 };
 
-class ReplaceDialog1 final : public FindDialogBase {
+class ReplaceDialog final : public FindDialogBase {
     Q_OBJECT
 public:
-    explicit ReplaceDialog1(QWidget* owner);
+    explicit ReplaceDialog(QWidget* owner);
 
     QString replaceText() const;
     void setReplaceText(const QString& text);

@@ -90,15 +90,15 @@ bool contains(std::u16string_view text, std::u16string_view term) {
 /// line and the whole stored text as one more line; the note item with the
 /// note's lines.
 void appendResult(const storage::StoredItem& main, const storage::StoredItem& note,
-                  std::string sourceLine, storage::TLMDStringList& results) {
-    storage::TLMDStringListItem entry = main.ToItem();
+                  std::string sourceLine, storage::Container& results) {
+    storage::ContainerItem entry = main.ToItem();
     storage::Lines lines;
     lines.reserve(3);
     lines.push_back(std::move(sourceLine));
     lines.emplace_back();
     lines.push_back(storage::JoinLines(entry.GetList()));
-    storage::TLMDStringListItem resultMain(std::string(main.Description), false, std::move(lines));
-    storage::TLMDStringListItem resultNote = note.ToItem();
+    storage::ContainerItem resultMain(std::string(main.Description), false, std::move(lines));
+    storage::ContainerItem resultNote = note.ToItem();
     resultNote.Description.clear();
     resultNote.Ident = 0;
     resultNote.Compressed = false;
@@ -229,7 +229,7 @@ std::string SourceLine(const SearchRequest& request, int category, std::string_v
 
 bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
                    const std::function<std::string(std::string_view title)>& sourceLine,
-                   storage::TLMDStringList& results, std::stop_token stop) {
+                   storage::Container& results, std::stop_token stop) {
     storage::ContainerItems items(data, source);
     const std::size_t count = items.GetCount();
     if (count == 0) {

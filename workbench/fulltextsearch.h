@@ -1,6 +1,6 @@
 // The full-text search of the search view, without widgets: the walk over
 // the categories and their libraries, the three matching rules and the
-// result pairs. The window (quillmere1search.cpp) runs it on a worker thread
+// result pairs. The window (mainwindowsearch.cpp) runs it on a worker thread
 // and lists what it returns; tests drive it directly.
 //
 // Matching compares decoded characters: the stored text (GB18030) is decoded
@@ -9,7 +9,7 @@
 // the first byte of the next.
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <array>
 #include <cstddef>
@@ -99,7 +99,7 @@ struct SearchObserver {
 
 struct SearchOutcome {
     /// Result r is items 2r (main) and 2r + 1 (note).
-    storage::TLMDStringList results;
+    storage::Container results;
     /// The search ended on a stop request.
     bool stopped = false;
     /// Messages of the catalogs and libraries that could not be read.
@@ -115,7 +115,7 @@ struct SearchOutcome {
 /// returned. Throws storage::FormatError for a damaged container.
 bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
                    const std::function<std::string(std::string_view title)>& sourceLine,
-                   storage::TLMDStringList& results, std::stop_token stop);
+                   storage::Container& results, std::stop_token stop);
 
 /// The whole search: categories 1, 2, … of the request's scope, each
 /// library listed in the catalog whose file exists. Ends at the first

@@ -46,8 +46,7 @@ bool CreateLibraryFile(const std::filesystem::path& categoryFolder, std::string_
     if (Exists(file)) {
         return false;
     }
-    const storage::TLMDStringList library =
-        storage::NewLibraryContainer(storage::Utf8ToGb18030(name));
+    const storage::Container library = storage::NewLibraryContainer(storage::Utf8ToGb18030(name));
     return storage::WriteNewFile(file, library.SaveToMemory());
 }
 

@@ -1,9 +1,9 @@
 #include "workbench/librarytransfer.h"
 
 #include "storage/catalog.h"
+#include "storage/container.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
-#include "storage/lmdcont.h"
 #include "workbench/workbenchmodel.h"
 
 #include <system_error>
@@ -33,7 +33,7 @@ ImportResult ImportLibraryFile(const std::filesystem::path& categoryFolder,
     }
     try {
         const std::vector<std::uint8_t> bytes = storage::ReadFileBytes(source);
-        storage::TLMDStringList library;
+        storage::Container library;
         try {
             library.LoadFromMemory(bytes, storage::DisplayPath(source.filename()));
         } catch (const storage::FormatError& notContainer) {

@@ -4,8 +4,8 @@
 #include "platform/prompts.h"
 #include "platform/singleinstance.h"
 #include "workbench/appearance.h"
+#include "workbench/mainwindow.h"
 #include "workbench/program.h"
-#include "workbench/quillmere1.h"
 
 #include <QApplication>
 
@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     return workbench::RunProgram(
         instance, platform::ShowAlreadyRunning,
         [&]() -> std::unique_ptr<QWidget> {
-            auto window = std::make_unique<workbench::TQuillmere>(workbench::Services{
+            auto window = std::make_unique<workbench::MainWindow>(workbench::Services{
                 prompts, desktop, platform::CollectionRoot(), platform::ProgramFolder()});
             prompts.setParentWidget(window.get());
             return window;

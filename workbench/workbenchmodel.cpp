@@ -148,12 +148,12 @@ bool WorkbenchModel::StoreEdits(const PaneEdits& edits) {
     }
     const std::size_t main = MainItemOf(m_entryIndex);
     if (edits.mainText) {
-        storage::TLMDStringListItem& item = m_library.GetArrayItem(main);
+        storage::ContainerItem& item = m_library.GetArrayItem(main);
         item.Compressed = true;
         item.SetList(PaneTextToLines(*edits.mainText));
     }
     if (edits.note) {
-        storage::TLMDStringListItem& item = m_library.GetArrayItem(main + 1);
+        storage::ContainerItem& item = m_library.GetArrayItem(main + 1);
         item.Compressed = true;
         item.SetList(PaneTextToLines(*edits.note));
     }

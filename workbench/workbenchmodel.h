@@ -3,11 +3,11 @@
 // is in memory and where its file is, which entry is shown, whether the
 // library differs from its file, the mode, and the two containers.
 //
-// The window (quillmere1.h) keeps the controls in step with this state; tests
+// The window (mainwindow.h) keeps the controls in step with this state; tests
 // drive it directly.
 #pragma once
 
-#include "storage/lmdcont.h"
+#include "storage/container.h"
 
 #include <filesystem>
 #include <functional>
@@ -86,11 +86,11 @@ public:
     }
 
     /// The library in memory (in the search view: the search results).
-    storage::TLMDStringList& StringList() { return m_library; }
-    const storage::TLMDStringList& StringList() const { return m_library; }
+    storage::Container& StringList() { return m_library; }
+    const storage::Container& StringList() const { return m_library; }
     /// The entry clipboard.
-    storage::TLMDStringList& StringListCopy1() { return m_clipboard; }
-    const storage::TLMDStringList& StringListCopy1() const { return m_clipboard; }
+    storage::Container& StringListCopy1() { return m_clipboard; }
+    const storage::Container& StringListCopy1() const { return m_clipboard; }
 
     /// True while the container holds the library file of the category now
     /// shown (loaded since the category was selected). Only then may
@@ -185,8 +185,8 @@ private:
     Mode m_mode = Mode::ReadOnly;
     bool m_saveEnabled = false;
     bool m_libraryLoaded = false;
-    storage::TLMDStringList m_library;
-    storage::TLMDStringList m_clipboard;
+    storage::Container m_library;
+    storage::Container m_clipboard;
 };
 
 } // namespace workbench

@@ -10,34 +10,34 @@
 
 namespace {
 
+using storage::Container;
+using storage::ContainerItem;
 using storage::Lines;
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
 
 std::string gb(std::string_view utf8) {
     return storage::Utf8ToGb18030(utf8);
 }
 
 /// A format-5 library: preface, then (title, text, note) entries.
-TLMDStringList library(const std::vector<std::tuple<std::string, Lines, Lines>>& entries,
-                       Lines preface = {gb("序言")}, Lines prefaceNote = {gb("序注")}) {
-    TLMDStringList lib;
-    lib.Add(TLMDStringListItem("5", true, {""}));
+Container library(const std::vector<std::tuple<std::string, Lines, Lines>>& entries,
+                  Lines preface = {gb("序言")}, Lines prefaceNote = {gb("序注")}) {
+    Container lib;
+    lib.Add(ContainerItem("5", true, {""}));
     Lines titles;
     for (const auto& e : entries) {
         titles.push_back(std::get<0>(e));
     }
-    lib.Add(TLMDStringListItem("L1", true, titles));
-    lib.Add(TLMDStringListItem(gb("序"), true, preface));
-    lib.Add(TLMDStringListItem("", true, prefaceNote));
+    lib.Add(ContainerItem("L1", true, titles));
+    lib.Add(ContainerItem(gb("序"), true, preface));
+    lib.Add(ContainerItem("", true, prefaceNote));
     for (const auto& [title, text, note] : entries) {
-        lib.Add(TLMDStringListItem(title, true, text));
-        lib.Add(TLMDStringListItem("", true, note));
+        lib.Add(ContainerItem(title, true, text));
+        lib.Add(ContainerItem("", true, note));
     }
     return lib;
 }
 
-ebook::BookSource source(const TLMDStringList& lib, std::size_t rows) {
+ebook::BookSource source(const Container& lib, std::size_t rows) {
     ebook::BookSource s;
     s.title = gb("唐诗");
     s.startMessage = gb("欢迎阅读");
@@ -50,23 +50,23 @@ ebook::BookSource source(const TLMDStringList& lib, std::size_t rows) {
 }
 
 /// The invariants of the chapter rule.
-void expectChapterRule(const TLMDStringList& book) {
+void expectChapterRule(const Container& book) {
     ASSERT_GE(book.GetCount(), ebook::kBookItemsWithoutEntries);
     EXPECT_EQ((book.GetCount() - ebook::kFirstChapterItem) % 2, 0u);
     for (std::size_t i = ebook::kFirstChapterItem; i < book.GetCount(); ++i) {
         EXPECT_EQ(book.GetArrayItem(i).Description.empty(), i % 2 == 1) << "item " << i;
     }
-    for (const TLMDStringListItem& item : book.items()) {
+    for (const ContainerItem& item : book.items()) {
         EXPECT_TRUE(item.Compressed);
     }
 }
 
 TEST(BookContainer, ItemRolesAndChapters) {
-    const TLMDStringList lib =
+    const Container lib =
         library({{gb("静夜思"), {gb("床前明月光"), gb("疑是地上霜")}, {gb("李白")}},
                  {gb("春晓"), {gb("春眠不觉晓")}, {}}});
-    TLMDStringList book;
-    book.Add(TLMDStringListItem("left over", true, {"x"}));
+    Container book;
+    book.Add(ContainerItem("left over", true, {"x"}));
     int calls = 0;
     ebook::BuildBookContainer(source(lib, 2), book, [&] { ++calls; });
 
@@ -74,16 +74,16 @@ TEST(BookContainer, ItemRolesAndChapters) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(book.GetArrayItem(0).Description, gb("唐诗   [Lumarch软件电子书工具]"));
     EXPECT_EQ(book.GetArrayItem(0).GetList(), Lines{gb("欢迎阅读")});
-    EXPECT_EQ(book.GetArrayItem(1), TLMDStringListItem("", true));
+    EXPECT_EQ(book.GetArrayItem(1), ContainerItem("", true));
     EXPECT_EQ(book.GetArrayItem(2).GetList(), Lines{"$-1$-40$-1"});
     EXPECT_EQ(book.GetArrayItem(3).GetList(), Lines{"$1$-1"});
-    EXPECT_EQ(book.GetArrayItem(4), TLMDStringListItem(gb("唐诗库"), true, {gb("序言")}));
-    EXPECT_EQ(book.GetArrayItem(5), TLMDStringListItem("", true, {gb("序注")}));
+    EXPECT_EQ(book.GetArrayItem(4), ContainerItem(gb("唐诗库"), true, {gb("序言")}));
+    EXPECT_EQ(book.GetArrayItem(5), ContainerItem("", true, {gb("序注")}));
     EXPECT_EQ(book.GetArrayItem(6),
-              TLMDStringListItem(gb("静夜思"), true, {gb("床前明月光"), gb("疑是地上霜")}));
-    EXPECT_EQ(book.GetArrayItem(7), TLMDStringListItem("", true, {gb("李白")}));
-    EXPECT_EQ(book.GetArrayItem(8), TLMDStringListItem(gb("春晓"), true, {gb("春眠不觉晓")}));
-    EXPECT_EQ(book.GetArrayItem(9), TLMDStringListItem("", true, {}));
+              ContainerItem(gb("静夜思"), true, {gb("床前明月光"), gb("疑是地上霜")}));
+    EXPECT_EQ(book.GetArrayItem(7), ContainerItem("", true, {gb("李白")}));
+    EXPECT_EQ(book.GetArrayItem(8), ContainerItem(gb("春晓"), true, {gb("春眠不觉晓")}));
+    EXPECT_EQ(book.GetArrayItem(9), ContainerItem("", true, {}));
     expectChapterRule(book);
     EXPECT_EQ(ebook::ChapterNames(book),
               (std::vector<std::string>{gb("唐诗库"), gb("静夜思"), gb("春晓")}));
@@ -91,14 +91,14 @@ TEST(BookContainer, ItemRolesAndChapters) {
     EXPECT_EQ(ebook::ChapterItemsOf(2).note, 9u);
 
     // Saved and loaded as a container file, the book is the same.
-    TLMDStringList loaded;
+    Container loaded;
     loaded.LoadFromMemory(book.SaveToMemory(), "book");
     EXPECT_EQ(loaded, book);
 }
 
 TEST(BookContainer, LibraryWithoutEntriesGivesSixItemsAndOneChapter) {
-    const TLMDStringList lib = library({});
-    TLMDStringList book;
+    const Container lib = library({});
+    Container book;
     ebook::BuildBookContainer(source(lib, 0), book);
     EXPECT_EQ(book.GetCount(), 6u);
     EXPECT_EQ(ebook::ChapterNames(book), std::vector<std::string>{gb("唐诗库")});
@@ -106,7 +106,7 @@ TEST(BookContainer, LibraryWithoutEntriesGivesSixItemsAndOneChapter) {
 }
 
 TEST(BookContainer, StartMessageIsOneTrimmedLineEvenWhenEmpty) {
-    const TLMDStringList lib = library({});
+    const Container lib = library({});
     const struct {
         std::string typed;
         std::string stored;
@@ -120,11 +120,11 @@ TEST(BookContainer, StartMessageIsOneTrimmedLineEvenWhenEmpty) {
     for (const auto& c : cases) {
         ebook::BookSource s = source(lib, 0);
         s.startMessage = c.typed;
-        TLMDStringList book;
+        Container book;
         ebook::BuildBookContainer(s, book);
         EXPECT_EQ(book.GetArrayItem(0).GetList(), Lines{c.stored});
         // Stored and read back it is still exactly one line.
-        TLMDStringList loaded;
+        Container loaded;
         loaded.LoadFromMemory(book.SaveToMemory(), "book");
         EXPECT_EQ(loaded.GetArrayItem(0).GetList(), Lines{c.stored});
     }
@@ -191,11 +191,11 @@ TEST(BookContainer, LongTitleIsShortenedAtACharacterBoundary) {
 TEST(BookContainer, InvariantsHoldForUnusualLibraries) {
     // An entry without a title and a note with a description would break the
     // chapter rule (a missing chapter, an extra one); the writer mends both.
-    TLMDStringList lib = library({{"", {gb("无题诗")}, {}}, {gb("有题"), {gb("正文")}, {}}});
+    Container lib = library({{"", {gb("无题诗")}, {}}, {gb("有题"), {gb("正文")}, {}}});
     lib.GetArrayItem(storage::EntryNoteIndex(1)).Description = gb("注的描述");
     ebook::BookSource s = source(lib, 2);
     s.libraryName.clear();
-    TLMDStringList book;
+    Container book;
     ebook::BuildBookContainer(s, book);
     expectChapterRule(book);
     EXPECT_EQ(ebook::ChapterNames(book),
@@ -204,17 +204,17 @@ TEST(BookContainer, InvariantsHoldForUnusualLibraries) {
 }
 
 TEST(BookContainer, EntryCountIsLimitedToTheLibrary) {
-    const TLMDStringList lib = library({{gb("一"), {"1"}, {}}, {gb("二"), {"2"}, {}}});
+    const Container lib = library({{gb("一"), {"1"}, {}}, {gb("二"), {"2"}, {}}});
     for (const auto& [rows, items] : {std::pair{0u, 6u}, {1u, 8u}, {2u, 10u}, {50u, 10u}}) {
-        TLMDStringList book;
+        Container book;
         ebook::BuildBookContainer(source(lib, rows), book);
         EXPECT_EQ(book.GetCount(), items) << rows;
         expectChapterRule(book);
     }
     // A container without preface items gives empty preface pages.
-    TLMDStringList bare;
-    bare.Add(TLMDStringListItem("5", true));
-    TLMDStringList book;
+    Container bare;
+    bare.Add(ContainerItem("5", true));
+    Container book;
     ebook::BuildBookContainer(source(bare, 3), book);
     EXPECT_EQ(book.GetCount(), 6u);
     EXPECT_TRUE(book.GetArrayItem(4).GetEmpty());
@@ -224,14 +224,14 @@ TEST(BookContainer, EntryCountIsLimitedToTheLibrary) {
 }
 
 TEST(BookContainer, ChapterRuleReadsDescriptionsFromItemFourOn) {
-    TLMDStringList book;
+    Container book;
     for (const char* d : {"h", "", "", "", "A", "", "B", "x", "", "C"}) {
-        book.Add(TLMDStringListItem(d, true));
+        book.Add(ContainerItem(d, true));
     }
     // Every non-empty description from index 4 counts, even on odd items.
     EXPECT_EQ(ebook::ChapterNames(book), (std::vector<std::string>{"A", "B", "x", "C"}));
-    TLMDStringList shortBook;
-    shortBook.Add(TLMDStringListItem("h", true));
+    Container shortBook;
+    shortBook.Add(ContainerItem("h", true));
     EXPECT_TRUE(ebook::ChapterNames(shortBook).empty());
 }
 

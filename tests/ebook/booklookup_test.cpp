@@ -10,7 +10,7 @@ namespace {
 using testsupport::Bytes;
 using testsupport::TempDir;
 
-Bytes ebookOf(std::size_t stubSize, const storage::TLMDStringList& book) {
+Bytes ebookOf(std::size_t stubSize, const storage::Container& book) {
     Bytes file(stubSize, 0x90);
     const std::string_view text = "LumarchBook reader: no book attached\r\n";
     std::copy(text.begin(), text.end(), file.begin() + 80);
@@ -20,10 +20,10 @@ Bytes ebookOf(std::size_t stubSize, const storage::TLMDStringList& book) {
     return file;
 }
 
-storage::TLMDStringList smallBook() {
-    storage::TLMDStringList book;
-    book.Add(storage::TLMDStringListItem("title", true, {"message"}));
-    book.Add(storage::TLMDStringListItem("", true));
+storage::Container smallBook() {
+    storage::Container book;
+    book.Add(storage::ContainerItem("title", true, {"message"}));
+    book.Add(storage::ContainerItem("", true));
     return book;
 }
 

@@ -17,9 +17,9 @@
 
 namespace {
 
+using storage::Container;
+using storage::ContainerItem;
 using storage::Lines;
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
 using testsupport::Bytes;
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -164,24 +164,24 @@ TEST(EbookWriter, FailuresLeaveNothingAndReplaceNothing) {
 class Export : public ::testing::Test {
 protected:
     TempDir dir;
-    TLMDStringList lib;
-    TLMDStringList scratch;
+    Container lib;
+    Container scratch;
 
     void SetUp() override {
         writeFile(dir / "LumarchBook.dll", fakeStub(2000));
-        lib.Add(TLMDStringListItem("5", true, {""}));
-        lib.Add(TLMDStringListItem("L1", true, {gb("静夜思"), gb("春晓")}));
-        lib.Add(TLMDStringListItem(gb("序"), true, {gb("序言")}));
-        lib.Add(TLMDStringListItem("", true, {}));
-        lib.Add(TLMDStringListItem(gb("静夜思"), true, {gb("床前明月光")}));
-        lib.Add(TLMDStringListItem("", true, {gb("李白")}));
-        lib.Add(TLMDStringListItem(gb("春晓"), true, {gb("春眠不觉晓")}));
-        lib.Add(TLMDStringListItem("", true, {}));
+        lib.Add(ContainerItem("5", true, {""}));
+        lib.Add(ContainerItem("L1", true, {gb("静夜思"), gb("春晓")}));
+        lib.Add(ContainerItem(gb("序"), true, {gb("序言")}));
+        lib.Add(ContainerItem("", true, {}));
+        lib.Add(ContainerItem(gb("静夜思"), true, {gb("床前明月光")}));
+        lib.Add(ContainerItem("", true, {gb("李白")}));
+        lib.Add(ContainerItem(gb("春晓"), true, {gb("春眠不觉晓")}));
+        lib.Add(ContainerItem("", true, {}));
         fs::create_directories(dir / "tpl");
         writeFile(dir / "tpl" / "1.jpg", Bytes{0xFF, 0xD8, 0x01});
         writeFile(dir / "tpl" / "2.jpg", Bytes{0x02, 0x80});
         // The entry clipboard holds something before the export.
-        scratch.Add(TLMDStringListItem("clipboard", true, {"x"}));
+        scratch.Add(ContainerItem("clipboard", true, {"x"}));
     }
 
     ebook::ExportRequest request(const std::string& output) {
@@ -198,7 +198,7 @@ protected:
         return r;
     }
 
-    TLMDStringList bookOf(const std::string& output) {
+    Container bookOf(const std::string& output) {
         const ebook::BookLookup found = ebook::FindBook(readFile(dir / output), output);
         EXPECT_EQ(found.state, ebook::BookState::Found) << found.problem;
         return found.book;
@@ -217,7 +217,7 @@ TEST_F(Export, WritesTheBookAndLeavesOnlyTheEbook) {
     after.insert("唐诗.exe");
     EXPECT_EQ(namesIn(dir.path()), after); // no ".ku", no temporary file
 
-    const TLMDStringList book = bookOf("唐诗.exe");
+    const Container book = bookOf("唐诗.exe");
     ASSERT_EQ(book.GetCount(), 10u);
     EXPECT_EQ(book.GetArrayItem(0).Description, gb("唐诗   [Lumarch软件电子书工具]"));
     EXPECT_EQ(book.GetArrayItem(0).GetList(), Lines{gb("请读")});
@@ -247,7 +247,7 @@ TEST_F(Export, MissingPicturesGiveEmptyLines) {
         r.framePicture = c.frame;
         r.backgroundPicture = c.background;
         ASSERT_EQ(ebook::ExportEbook(r, scratch).outcome, ebook::ExportOutcome::Written);
-        const TLMDStringList book = bookOf("b" + std::to_string(n++) + ".exe");
+        const Container book = bookOf("b" + std::to_string(n++) + ".exe");
         EXPECT_EQ(book.GetArrayItem(2).GetList(), Lines{c.frameLine});
         EXPECT_EQ(book.GetArrayItem(3).GetList(), Lines{c.backgroundLine});
     }

@@ -5,8 +5,8 @@
 #include "../storage/testsupport.h"
 #include "ebook/bookfile.h"
 #include "programrun.h"
+#include "storage/container.h"
 #include "storage/fileio.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 #include "tools/elfstub.h"
 
@@ -177,11 +177,11 @@ TEST(ReaderStub, EbooksStartAndFindTheirBook) {
 TEST(ReaderStub, LibraryWithoutEntriesGivesOneChapter) {
     TempDir dir;
     // A library of the current layout with a preface and no entries.
-    storage::TLMDStringList library;
-    library.Add(storage::TLMDStringListItem("5", true, {""}));
-    library.Add(storage::TLMDStringListItem("L1", true));
-    library.Add(storage::TLMDStringListItem(storage::Utf8ToGb18030("序"), true, {"x"}));
-    library.Add(storage::TLMDStringListItem("", true, {""}));
+    storage::Container library;
+    library.Add(storage::ContainerItem("5", true, {""}));
+    library.Add(storage::ContainerItem("L1", true));
+    library.Add(storage::ContainerItem(storage::Utf8ToGb18030("序"), true, {"x"}));
+    library.Add(storage::ContainerItem("", true, {""}));
     library.SaveToFile(dir / "空库.qmc");
     const fs::path ebook = dir / "empty.exe";
     ASSERT_EQ(programrun::run(

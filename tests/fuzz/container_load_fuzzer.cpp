@@ -1,13 +1,13 @@
 // Fuzz target: loading a container file from arbitrary bytes.
 //
-// TLMDStringList::LoadFromMemory either refuses the data with
+// Container::LoadFromMemory either refuses the data with
 // storage::FormatError, leaving the previous content exactly as it was, or
 // replaces the content. A loaded container must then survive a save and a
 // reload unchanged: every description read from a file is at most 255 bytes
 // and no loaded line holds a line break or a 0 byte, so nothing is lost.
 #include "fuzzcheck.h"
+#include "storage/container.h"
 #include "storage/errors.h"
-#include "storage/lmdcont.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +15,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    storage::TLMDStringList list;
-    list.Add(storage::TLMDStringListItem("5", true, {""}));
-    list.Add(storage::TLMDStringListItem("L1", true, {"first", "second"}));
-    const storage::TLMDStringList previous = list;
+    storage::Container list;
+    list.Add(storage::ContainerItem("5", true, {""}));
+    list.Add(storage::ContainerItem("L1", true, {"first", "second"}));
+    const storage::Container previous = list;
 
     try {
         list.LoadFromMemory(std::span<const std::uint8_t>(data, size), "fuzz input");
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> saved = list.SaveToMemory();
     FUZZ_CHECK(storage::HasContainerSignature(saved));
 
-    storage::TLMDStringList reloaded;
+    storage::Container reloaded;
     try {
         reloaded.LoadFromMemory(saved, "saved copy");
     } catch (const storage::FormatError& e) {

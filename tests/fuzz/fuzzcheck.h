@@ -3,7 +3,7 @@
 #pragma once
 
 #include "storage/errors.h"
-#include "storage/lmdprocs.h"
+#include "storage/lzrwblock.h"
 
 #include <algorithm>
 #include <cstdint>

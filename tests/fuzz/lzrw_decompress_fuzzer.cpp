@@ -8,7 +8,7 @@
 // round trip through the encoder.
 #include "fuzzcheck.h"
 #include "storage/errors.h"
-#include "storage/lmdprocs.h"
+#include "storage/lzrwblock.h"
 
 #include <algorithm>
 #include <cstddef>

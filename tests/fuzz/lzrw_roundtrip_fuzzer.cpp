@@ -6,9 +6,9 @@
 // inputs also reach streams of several chunks and full-size blocks.
 #include "fuzzcheck.h"
 #include "storage/bytereader.h"
+#include "storage/compressedstream.h"
 #include "storage/errors.h"
-#include "storage/lmdprocs.h"
-#include "storage/lmdstreamutils.h"
+#include "storage/lzrwblock.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -6,9 +6,9 @@
 // creates <folder>/<target>/<name> for the targets lzrw_decompress,
 // stream_load, container_load and lzrw_roundtrip. The committed corpus in
 // tests/fuzz/corpus was made this way; run it again after a format change.
-#include "storage/lmdcont.h"
-#include "storage/lmdprocs.h"
-#include "storage/lmdstreamutils.h"
+#include "storage/compressedstream.h"
+#include "storage/container.h"
+#include "storage/lzrwblock.h"
 #include "storage/textcodec.h"
 
 #include <cstdint>
@@ -77,40 +77,40 @@ const char* const kPoem1 = "登鸛雀樓\n王之渙\n白日依山盡，黃河入
 const char* const kPoem2 = "雜詩\n王維\n君自故鄉來，應知故鄉事。\n來日綺窗前，寒梅著花未？\n";
 
 // A format-5 library: header, title list, preface and two entries.
-storage::TLMDStringList library() {
-    storage::TLMDStringList list;
-    list.Add(storage::TLMDStringListItem("5", true, {""}));
-    list.Add(storage::TLMDStringListItem("L1", true, {gb("登鸛雀樓"), gb("雜詩")}));
-    list.Add(storage::TLMDStringListItem(gb("唐詩選"), true, {gb("唐詩二首")}));
-    list.Add(storage::TLMDStringListItem("", true, {}));
-    list.Add(storage::TLMDStringListItem(gb("登鸛雀樓"), true, storage::SplitLines(gb(kPoem1))));
-    list.Add(storage::TLMDStringListItem("", true, {gb("王之渙，字季凌。")}));
-    list.Add(storage::TLMDStringListItem(gb("雜詩"), true, storage::SplitLines(gb(kPoem2))));
-    list.Add(storage::TLMDStringListItem("", true, {}));
+storage::Container library() {
+    storage::Container list;
+    list.Add(storage::ContainerItem("5", true, {""}));
+    list.Add(storage::ContainerItem("L1", true, {gb("登鸛雀樓"), gb("雜詩")}));
+    list.Add(storage::ContainerItem(gb("唐詩選"), true, {gb("唐詩二首")}));
+    list.Add(storage::ContainerItem("", true, {}));
+    list.Add(storage::ContainerItem(gb("登鸛雀樓"), true, storage::SplitLines(gb(kPoem1))));
+    list.Add(storage::ContainerItem("", true, {gb("王之渙，字季凌。")}));
+    list.Add(storage::ContainerItem(gb("雜詩"), true, storage::SplitLines(gb(kPoem2))));
+    list.Add(storage::ContainerItem("", true, {}));
     return list;
 }
 
 // An older library: the header names the library and there is no title list.
-storage::TLMDStringList olderLibrary() {
-    storage::TLMDStringList list;
-    list.Add(storage::TLMDStringListItem(gb("唐詩選"), true, {""}));
-    list.Add(storage::TLMDStringListItem(gb("唐詩選"), true, {gb("序")}));
-    list.Add(storage::TLMDStringListItem("", true, {}));
-    list.Add(storage::TLMDStringListItem(gb("雜詩"), true, storage::SplitLines(gb(kPoem2))));
-    list.Add(storage::TLMDStringListItem("", true, {}));
+storage::Container olderLibrary() {
+    storage::Container list;
+    list.Add(storage::ContainerItem(gb("唐詩選"), true, {""}));
+    list.Add(storage::ContainerItem(gb("唐詩選"), true, {gb("序")}));
+    list.Add(storage::ContainerItem("", true, {}));
+    list.Add(storage::ContainerItem(gb("雜詩"), true, storage::SplitLines(gb(kPoem2))));
+    list.Add(storage::ContainerItem("", true, {}));
     return list;
 }
 
 // Items of every kind of flags byte, plain and compressed.
-storage::TLMDStringList mixedItems() {
-    storage::TLMDStringList list;
-    list.Add(storage::TLMDStringListItem("", false, {"a", "b"}));
-    list.Add(storage::TLMDStringListItem("", true, {}));
-    list.Add(storage::TLMDStringListItem("", false, {}));
-    storage::TLMDStringListItem withIdent(gb("題"), false, {gb("春眠不覺曉")});
+storage::Container mixedItems() {
+    storage::Container list;
+    list.Add(storage::ContainerItem("", false, {"a", "b"}));
+    list.Add(storage::ContainerItem("", true, {}));
+    list.Add(storage::ContainerItem("", false, {}));
+    storage::ContainerItem withIdent(gb("題"), false, {gb("春眠不覺曉")});
     withIdent.Ident = 0x1234;
     list.Add(withIdent);
-    list.Add(storage::TLMDStringListItem(std::string(255, 'd'), true, {std::string(40, ' ')}));
+    list.Add(storage::ContainerItem(std::string(255, 'd'), true, {std::string(40, ' ')}));
     return list;
 }
 
@@ -163,7 +163,7 @@ void writeAll(const fs::path& folder) {
     write(folder, "stream_load", "mixed", compressStream(mixed));
     write(folder, "stream_load", "two_chunks", compressStream(twoChunks));
 
-    write(folder, "container_load", "empty", storage::TLMDStringList().SaveToMemory());
+    write(folder, "container_load", "empty", storage::Container().SaveToMemory());
     write(folder, "container_load", "library", library().SaveToMemory());
     write(folder, "container_load", "older_library", olderLibrary().SaveToMemory());
     write(folder, "container_load", "mixed_items", mixedItems().SaveToMemory());

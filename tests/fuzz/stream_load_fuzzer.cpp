@@ -7,8 +7,8 @@
 // stream written by SaveCompressedStream.
 #include "fuzzcheck.h"
 #include "storage/bytereader.h"
+#include "storage/compressedstream.h"
 #include "storage/errors.h"
-#include "storage/lmdstreamutils.h"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 #include "ebook/ebookwriter.h"
 #include "ebook/jpegcodec.h"
 #include "ebook/picturetext.h"
+#include "storage/container.h"
 #include "storage/fileio.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 
 #include <cstdint>
@@ -66,16 +66,16 @@ struct BookParts {
 };
 
 /// The book container of `parts`, built as the export builds it.
-inline storage::TLMDStringList bookOf(const BookParts& parts) {
-    storage::TLMDStringList library;
-    library.Add(storage::TLMDStringListItem("5", true, {""}));
-    library.Add(storage::TLMDStringListItem("L1", true));
-    library.Add(storage::TLMDStringListItem(gb("序"), true, gbLines(parts.preface)));
-    library.Add(storage::TLMDStringListItem("", true, gbLines(parts.prefaceNote)));
+inline storage::Container bookOf(const BookParts& parts) {
+    storage::Container library;
+    library.Add(storage::ContainerItem("5", true, {""}));
+    library.Add(storage::ContainerItem("L1", true));
+    library.Add(storage::ContainerItem(gb("序"), true, gbLines(parts.preface)));
+    library.Add(storage::ContainerItem("", true, gbLines(parts.prefaceNote)));
     for (const Entry& entry : parts.entries) {
         library.GetArrayItem(1).GetList().push_back(gb(entry.title));
-        library.Add(storage::TLMDStringListItem(gb(entry.title), true, gbLines(entry.main)));
-        library.Add(storage::TLMDStringListItem("", true, gbLines(entry.note)));
+        library.Add(storage::ContainerItem(gb(entry.title), true, gbLines(entry.main)));
+        library.Add(storage::ContainerItem("", true, gbLines(entry.note)));
     }
     ebook::BookSource source;
     source.title = gb(parts.title);
@@ -86,7 +86,7 @@ inline storage::TLMDStringList bookOf(const BookParts& parts) {
     source.libraryName = gb(parts.libraryName);
     source.library = &library;
     source.entryCount = parts.entries.size();
-    storage::TLMDStringList book;
+    storage::Container book;
     ebook::BuildBookContainer(source, book);
     return book;
 }
@@ -102,7 +102,7 @@ inline Bytes standInStub() {
 
 /// Writes the e-book of `book` at `output` with the e-book writer, from the
 /// stand-in stub (or `stub` when given) and the container saved beside it.
-inline void writeEbook(const storage::TLMDStringList& book, const std::filesystem::path& output,
+inline void writeEbook(const storage::Container& book, const std::filesystem::path& output,
                        std::filesystem::path stub = {}) {
     const std::filesystem::path folder = output.parent_path();
     if (stub.empty()) {

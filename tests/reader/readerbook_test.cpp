@@ -14,7 +14,7 @@ using bookfixture::gb;
 using testsupport::Bytes;
 using testsupport::TempDir;
 
-storage::TLMDStringList readBack(const TempDir& dir, const bookfixture::BookParts& parts) {
+storage::Container readBack(const TempDir& dir, const bookfixture::BookParts& parts) {
     const auto path = dir / "book.exe";
     bookfixture::writeEbook(bookfixture::bookOf(parts), path);
     ebook::BookLookup lookup = ebook::ReadBookFile(path);
@@ -24,7 +24,7 @@ storage::TLMDStringList readBack(const TempDir& dir, const bookfixture::BookPart
 
 TEST(ReaderBook, CaptionMessageAndChaptersOfAWrittenBook) {
     TempDir dir;
-    const storage::TLMDStringList book = readBack(dir, {});
+    const storage::Container book = readBack(dir, {});
     ASSERT_TRUE(reader::IsReadableBook(book));
     EXPECT_EQ(reader::BookCaption(book), gb("唐诗   [Lumarch软件电子书工具]"));
     EXPECT_EQ(reader::StartMessage(book), gb("欢迎"));
@@ -47,7 +47,7 @@ TEST(ReaderBook, LibraryWithoutEntriesIsOneChapterAndEmptyMessageIsNone) {
     bookfixture::BookParts parts;
     parts.entries.clear();
     parts.message = "   ";
-    const storage::TLMDStringList book = readBack(dir, parts);
+    const storage::Container book = readBack(dir, parts);
     EXPECT_EQ(book.GetCount(), 6u);
     EXPECT_TRUE(reader::IsReadableBook(book));
     EXPECT_EQ(ebook::ChapterNames(book), std::vector<std::string>{gb("唐诗库")});
@@ -56,7 +56,7 @@ TEST(ReaderBook, LibraryWithoutEntriesIsOneChapterAndEmptyMessageIsNone) {
 
 TEST(ReaderBook, PicturesAreDecodedInMemory) {
     TempDir dir;
-    const storage::TLMDStringList book = readBack(dir, {});
+    const storage::Container book = readBack(dir, {});
     const auto frame = reader::BookPicture(book, ebook::kFramePictureItem);
     const auto background = reader::BookPicture(book, ebook::kBackgroundPictureItem);
     ASSERT_TRUE(frame && background);
@@ -81,7 +81,7 @@ TEST(ReaderBook, PicturesThatCannotBeReadAreNone) {
     bookfixture::BookParts parts;
     parts.frame = {};                                       // template without 1.jpg
     parts.background = Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 1}; // a JPEG cut short
-    storage::TLMDStringList book = readBack(dir, parts);
+    storage::Container book = readBack(dir, parts);
     EXPECT_FALSE(reader::BookPicture(book, ebook::kFramePictureItem));
     EXPECT_FALSE(reader::BookPicture(book, ebook::kBackgroundPictureItem));
     book.GetArrayItem(ebook::kBackgroundPictureItem).SetList({"$12$abc$-1"}); // no picture text
@@ -107,9 +107,9 @@ TEST(ReaderBook, DamagedEbooksHoldNoReadableBook) {
     for (std::size_t i = stubSize + 24; i < image.size(); i += 7) {
         corrupted[i] ^= 0x5A;
     }
-    storage::TLMDStringList headerOnly;
-    headerOnly.Add(storage::TLMDStringListItem("title", true, {"message"}));
-    headerOnly.Add(storage::TLMDStringListItem("", true));
+    storage::Container headerOnly;
+    headerOnly.Add(storage::ContainerItem("title", true, {"message"}));
+    headerOnly.Add(storage::ContainerItem("", true));
     Bytes notABook = bookfixture::standInStub();
     ebook::WriteOffsetField(notABook, notABook.size());
     const Bytes container = headerOnly.SaveToMemory();

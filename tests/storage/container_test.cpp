@@ -2,25 +2,25 @@
 // text, the list operations, and refusal of damaged files without losing what
 // was loaded before.
 #include "reference_lzrw.h"
+#include "storage/container.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+using storage::Container;
+using storage::ContainerItem;
 using storage::Lines;
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
 using testsupport::Bytes;
 
 namespace {
 
 const Bytes kEmptyFile{0x08, 'L', 'M', 'D', 'S', 'L', 'L', '3', '0', 0, 0, 0, 0};
 
-Bytes fileWith(std::initializer_list<TLMDStringListItem> items) {
-    TLMDStringList list;
+Bytes fileWith(std::initializer_list<ContainerItem> items) {
+    Container list;
     for (const auto& item : items) {
         list.Add(item);
     }
@@ -28,13 +28,13 @@ Bytes fileWith(std::initializer_list<TLMDStringListItem> items) {
 }
 
 // The bytes of a one-item file after its header and offset table.
-Bytes itemBytes(const TLMDStringListItem& item) {
+Bytes itemBytes(const ContainerItem& item) {
     const Bytes file = fileWith({item});
     return Bytes(file.begin() + 17, file.end());
 }
 
-TLMDStringList loaded(const Bytes& file) {
-    TLMDStringList list;
+Container loaded(const Bytes& file) {
+    Container list;
     list.LoadFromMemory(file, "test.qmc");
     return list;
 }
@@ -44,17 +44,17 @@ std::string gb(const char* utf8) {
 }
 
 TEST(ContainerFile, EmptyContainerIsThirteenBytes) {
-    EXPECT_EQ(TLMDStringList().SaveToMemory(), kEmptyFile);
+    EXPECT_EQ(Container().SaveToMemory(), kEmptyFile);
     EXPECT_EQ(loaded(kEmptyFile).GetCount(), 0u);
 }
 
 TEST(ContainerFile, StoresItemsByteForByte) {
-    TLMDStringListItem bare;
-    TLMDStringListItem bareCompressed;
+    ContainerItem bare;
+    ContainerItem bareCompressed;
     bareCompressed.Compressed = true;
-    TLMDStringListItem twoLetters("", false, Lines{"a", "b"});
-    TLMDStringListItem emptyLine("", true, Lines{""});
-    TLMDStringListItem described("L1", false);
+    ContainerItem twoLetters("", false, Lines{"a", "b"});
+    ContainerItem emptyLine("", true, Lines{""});
+    ContainerItem described("L1", false);
     described.Ident = 0x1234;
 
     EXPECT_EQ(itemBytes(bare), (Bytes{0x00}));
@@ -65,10 +65,10 @@ TEST(ContainerFile, StoresItemsByteForByte) {
 }
 
 TEST(ContainerFile, OffsetTablePointsAtEveryItem) {
-    TLMDStringList list;
+    Container list;
     for (int i = 0; i < 5; ++i) {
-        list.Add(TLMDStringListItem(std::string(std::size_t(i), 'd'), i % 2 == 0,
-                                    Lines(std::size_t(i), gb("白日依山尽"))));
+        list.Add(ContainerItem(std::string(std::size_t(i), 'd'), i % 2 == 0,
+                               Lines(std::size_t(i), gb("白日依山尽"))));
     }
     const Bytes file = list.SaveToMemory();
     std::size_t expected = 13 + 4 * 5;
@@ -83,12 +83,12 @@ TEST(ContainerFile, OffsetTablePointsAtEveryItem) {
 
 TEST(ContainerFile, RoundTripsClassicalChineseText) {
     const Lines poems = storage::SplitLines(testsupport::corpusGb18030());
-    TLMDStringList list;
-    list.Add(TLMDStringListItem("5", true, Lines{""}));
-    list.Add(TLMDStringListItem("L1", true, Lines(poems.begin(), poems.begin() + 100)));
-    list.Add(TLMDStringListItem(gb("古文观止"), true, Lines(poems.begin() + 100, poems.end())));
-    list.Add(TLMDStringListItem(gb("𠀀𪚥 rare characters 😀"), false, Lines{gb("𠀀"), "", "€"}));
-    const TLMDStringList back = loaded(list.SaveToMemory());
+    Container list;
+    list.Add(ContainerItem("5", true, Lines{""}));
+    list.Add(ContainerItem("L1", true, Lines(poems.begin(), poems.begin() + 100)));
+    list.Add(ContainerItem(gb("古文观止"), true, Lines(poems.begin() + 100, poems.end())));
+    list.Add(ContainerItem(gb("𠀀𪚥 rare characters 😀"), false, Lines{gb("𠀀"), "", "€"}));
+    const Container back = loaded(list.SaveToMemory());
     EXPECT_EQ(back, list);
     EXPECT_EQ(back.SaveToMemory(), list.SaveToMemory());
 }
@@ -145,7 +145,7 @@ TEST(ContainerFile, AgreesWithAnIndependentlyWrittenFile) {
         {"", {gb("注")}},
     };
     const Bytes file = independentFile(items);
-    const TLMDStringList list = loaded(file);
+    const Container list = loaded(file);
     ASSERT_EQ(list.GetCount(), items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(list.GetArrayItem(i).Description, items[i].first);
@@ -163,9 +163,8 @@ TEST(ContainerFile, DescriptionsKeepAtMost255BytesCutBetweenCharacters) {
     }
     std::string long4 = std::string(253, 'a') + gb("𠀀"); // 257 bytes, last char four bytes
 
-    const TLMDStringList back =
-        loaded(fileWith({TLMDStringListItem(exact, true), TLMDStringListItem(long2, true),
-                         TLMDStringListItem(long4, true)}));
+    const Container back = loaded(fileWith(
+        {ContainerItem(exact, true), ContainerItem(long2, true), ContainerItem(long4, true)}));
     EXPECT_EQ(back.GetArrayItem(0).Description, exact);
     EXPECT_EQ(back.GetArrayItem(1).Description, long2.substr(0, 254));
     EXPECT_EQ(back.GetArrayItem(2).Description, std::string(253, 'a'));
@@ -195,7 +194,7 @@ TEST(ContainerFile, LoneLineFeedsComeBackWithCrLf) {
     Bytes file = kEmptyFile;
     file[9] = 1;
     file.insert(file.end(), {17, 0, 0, 0, 0x08, 5, 0, 0, 0, 'a', '\n', 'b', '\r', 'c'});
-    TLMDStringList list = loaded(file);
+    Container list = loaded(file);
     EXPECT_EQ(list.GetArrayItem(0).GetList(), (Lines{"a", "b", "c"}));
     const Bytes saved = list.SaveToMemory();
     EXPECT_EQ(Bytes(saved.begin() + 17, saved.end()),
@@ -210,7 +209,7 @@ TEST(ContainerFile, TextEndsAtAZeroByte) {
 }
 
 TEST(ContainerList, AddInsertDeleteMoveKeepOrder) {
-    TLMDStringList list;
+    Container list;
     auto descriptions = [&] {
         std::string s;
         for (const auto& item : list.items()) {
@@ -219,13 +218,13 @@ TEST(ContainerList, AddInsertDeleteMoveKeepOrder) {
         return s;
     };
     for (const char* d : {"a", "b", "c", "d"}) {
-        list.Add(TLMDStringListItem(d));
+        list.Add(ContainerItem(d));
     }
     EXPECT_EQ(list.Add(), 4u);
     EXPECT_FALSE(list.GetArrayItem(4).Compressed);
     EXPECT_TRUE(list.GetArrayItem(4).GetEmpty());
     list.Delete(4);
-    list.Insert(1, TLMDStringListItem("x"));
+    list.Insert(1, ContainerItem("x"));
     EXPECT_EQ(descriptions(), "axbcd");
     list.Move(1, 4);
     EXPECT_EQ(descriptions(), "abcdx");
@@ -233,7 +232,7 @@ TEST(ContainerList, AddInsertDeleteMoveKeepOrder) {
     EXPECT_EQ(descriptions(), "dabcx");
     list.Move(2, 2);
     EXPECT_EQ(descriptions(), "dabcx");
-    list.Insert(5, TLMDStringListItem("e"));
+    list.Insert(5, ContainerItem("e"));
     EXPECT_EQ(descriptions(), "dabcxe");
     EXPECT_THROW(list.GetArrayItem(6), std::out_of_range);
     EXPECT_THROW(list.Insert(7), std::out_of_range);
@@ -243,24 +242,24 @@ TEST(ContainerList, AddInsertDeleteMoveKeepOrder) {
 }
 
 TEST(ContainerList, ItemAssignCopiesAllOrOnlyTheLines) {
-    TLMDStringListItem source(gb("静夜思"), true, Lines{gb("床前明月光")});
+    ContainerItem source(gb("静夜思"), true, Lines{gb("床前明月光")});
     source.Ident = 7;
-    TLMDStringListItem all;
+    ContainerItem all;
     all.Assign(source);
     EXPECT_EQ(all, source);
-    TLMDStringListItem linesOnly("keep", false);
+    ContainerItem linesOnly("keep", false);
     linesOnly.Assign(source.GetList());
     EXPECT_EQ(linesOnly.Description, "keep");
     EXPECT_FALSE(linesOnly.Compressed);
     EXPECT_EQ(linesOnly.GetList(), source.GetList());
-    EXPECT_FALSE(TLMDStringListItem("", false, Lines{""}).GetEmpty());
+    EXPECT_FALSE(ContainerItem("", false, Lines{""}).GetEmpty());
 }
 
 class DamagedFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        TLMDStringList previous;
-        previous.Add(TLMDStringListItem(gb("先前的库"), true, Lines{gb("不可丢失")}));
+        Container previous;
+        previous.Add(ContainerItem(gb("先前的库"), true, Lines{gb("不可丢失")}));
         m_list = previous;
         m_before = previous;
     }
@@ -269,8 +268,8 @@ protected:
         EXPECT_THROW(m_list.LoadFromMemory(file, "damaged.qmc"), storage::FormatError);
         EXPECT_EQ(m_list, m_before);
     }
-    TLMDStringList m_list;
-    TLMDStringList m_before;
+    Container m_list;
+    Container m_before;
 };
 
 TEST_F(DamagedFile, WrongSignatureIsRefusedNamingTheFile) {
@@ -291,9 +290,9 @@ TEST_F(DamagedFile, WrongSignatureIsRefusedNamingTheFile) {
 }
 
 TEST_F(DamagedFile, EveryTruncationIsRefused) {
-    TLMDStringList list;
-    list.Add(TLMDStringListItem(gb("题"), true, Lines{gb("春眠不觉晓，处处闻啼鸟。")}));
-    list.Add(TLMDStringListItem("", false, Lines{"plain"}));
+    Container list;
+    list.Add(ContainerItem(gb("题"), true, Lines{gb("春眠不觉晓，处处闻啼鸟。")}));
+    list.Add(ContainerItem("", false, Lines{"plain"}));
     list.GetArrayItem(1).Ident = 3;
     const Bytes file = list.SaveToMemory();
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
@@ -330,15 +329,15 @@ TEST_F(DamagedFile, LengthsRunningPastTheEndAreRefused) {
 
 TEST(ContainerFiles, LoadAndSaveThroughTheFileSystem) {
     testsupport::TempDir dir;
-    TLMDStringList list;
-    list.Add(TLMDStringListItem("5", true, Lines{""}));
+    Container list;
+    list.Add(ContainerItem("5", true, Lines{""}));
     list.SaveToFile(dir / "库.qmc");
     EXPECT_EQ(storage::ReadFileBytes(dir / "库.qmc"), list.SaveToMemory());
-    TLMDStringList back;
+    Container back;
     back.LoadFromFile(dir / "库.qmc");
     EXPECT_EQ(back, list);
 
-    TLMDStringList keep = back;
+    Container keep = back;
     EXPECT_THROW(back.LoadFromFile(dir / "missing.qmc"), storage::IoError);
     EXPECT_EQ(back, keep);
     try {
@@ -349,9 +348,9 @@ TEST(ContainerFiles, LoadAndSaveThroughTheFileSystem) {
 }
 
 TEST(ContainerFiles, SavingReportsEachItemAndWritesTheSameBytes) {
-    TLMDStringList list;
+    Container list;
     for (int i = 0; i < 5; ++i) {
-        list.Add(TLMDStringListItem(std::to_string(i), i % 2 == 0, Lines{"line", "more"}));
+        list.Add(ContainerItem(std::to_string(i), i % 2 == 0, Lines{"line", "more"}));
     }
     int calls = 0;
     const Bytes reported = list.SaveToMemory([&] { ++calls; });

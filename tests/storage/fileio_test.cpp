@@ -1,8 +1,8 @@
 // Saving never loses the previous library file: a write that fails, for any
 // reason and at any point, leaves the old file as it was.
+#include "storage/container.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
-#include "storage/lmdcont.h"
 #include "testsupport.h"
 
 #include <csignal>
@@ -12,17 +12,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using storage::Container;
+using storage::ContainerItem;
 using storage::Lines;
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
 using testsupport::Bytes;
 
 namespace {
 
-TLMDStringList bigLibrary() {
-    TLMDStringList list;
+Container bigLibrary() {
+    Container list;
     const Lines lines = storage::SplitLines(testsupport::corpusGb18030());
-    list.Add(TLMDStringListItem("5", false, lines)); // uncompressed: several hundred KB
+    list.Add(ContainerItem("5", false, lines)); // uncompressed: several hundred KB
     return list;
 }
 
@@ -58,24 +58,24 @@ private:
 class SaveFailure : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_original.Add(TLMDStringListItem("5", true, Lines{"old"}));
+        m_original.Add(ContainerItem("5", true, Lines{"old"}));
         m_original.SaveToFile(m_path);
         m_originalBytes = storage::ReadFileBytes(m_path);
     }
     void expectOriginalIntact() {
         EXPECT_EQ(storage::ReadFileBytes(m_path), m_originalBytes);
-        TLMDStringList back;
+        Container back;
         back.LoadFromFile(m_path);
         EXPECT_EQ(back, m_original);
     }
     testsupport::TempDir m_dir;
     std::filesystem::path m_path = m_dir / "诗词.qmc";
-    TLMDStringList m_original;
+    Container m_original;
     Bytes m_originalBytes;
 };
 
 TEST_F(SaveFailure, FullDiskLeavesTheOldFileAndNoDebris) {
-    const TLMDStringList big = bigLibrary();
+    const Container big = bigLibrary();
     {
         FileSizeLimit limit(4096);
         EXPECT_THROW(big.SaveToFile(m_path), storage::IoError);
@@ -85,7 +85,7 @@ TEST_F(SaveFailure, FullDiskLeavesTheOldFileAndNoDebris) {
 }
 
 TEST_F(SaveFailure, ProcessKilledMidWriteLeavesTheOldFile) {
-    const TLMDStringList big = bigLibrary();
+    const Container big = bigLibrary();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

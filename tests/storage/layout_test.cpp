@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+using storage::Container;
+using storage::ContainerItem;
 using storage::Lines;
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
 
 namespace {
 
@@ -25,9 +25,9 @@ TEST(LibraryLayout, FormatNumberIsTheHeaderReadAsAnInteger) {
     for (const auto& c : cases) {
         EXPECT_EQ(storage::ParseDecimal(c.text), c.value) << '"' << c.text << '"';
     }
-    TLMDStringList library;
+    Container library;
     EXPECT_EQ(storage::FormatNumber(library), 0);
-    library.Add(TLMDStringListItem(gb("唐诗")));
+    library.Add(ContainerItem(gb("唐诗")));
     EXPECT_EQ(storage::FormatNumber(library), 0);
 }
 
@@ -35,7 +35,7 @@ TEST(LibraryLayout, EntriesSitInPairsFromItemFour) {
     EXPECT_EQ(storage::EntryItemIndex(0), 4u);
     EXPECT_EQ(storage::EntryNoteIndex(0), 5u);
     EXPECT_EQ(storage::EntryItemIndex(20000), 40004u);
-    TLMDStringList library;
+    Container library;
     for (int i = 0; i < 9; ++i) {
         library.Add();
     }
@@ -43,7 +43,7 @@ TEST(LibraryLayout, EntriesSitInPairsFromItemFour) {
 }
 
 TEST(LibraryLayout, NewLibraryIsUpgradedToOneEntry) {
-    TLMDStringList library = storage::NewLibraryContainer(gb("我的库"));
+    Container library = storage::NewLibraryContainer(gb("我的库"));
     ASSERT_EQ(library.GetCount(), 5u);
     for (const auto& item : library.items()) {
         EXPECT_TRUE(item.Compressed);
@@ -56,7 +56,7 @@ TEST(LibraryLayout, NewLibraryIsUpgradedToOneEntry) {
         storage::UpgradeLayout(library, [&](const std::string& t) { reported.push_back(t); }));
     ASSERT_EQ(library.GetCount(), 6u);
     EXPECT_EQ(storage::FormatNumber(library), 5);
-    const TLMDStringListItem& titles = library.GetArrayItem(storage::kTitleListItem);
+    const ContainerItem& titles = library.GetArrayItem(storage::kTitleListItem);
     EXPECT_EQ(titles.Description, "L1");
     EXPECT_TRUE(titles.Compressed);
     EXPECT_EQ(titles.GetList(), Lines{gb("新库")});
@@ -67,13 +67,13 @@ TEST(LibraryLayout, NewLibraryIsUpgradedToOneEntry) {
 }
 
 TEST(LibraryLayout, OlderLibraryGetsTitlesFromItsEntries) {
-    TLMDStringList library;
-    library.Add(TLMDStringListItem("4"));
-    library.Add(TLMDStringListItem("", true, Lines{gb("序")}));
-    library.Add(TLMDStringListItem("", true, Lines{gb("注")}));
+    Container library;
+    library.Add(ContainerItem("4"));
+    library.Add(ContainerItem("", true, Lines{gb("序")}));
+    library.Add(ContainerItem("", true, Lines{gb("注")}));
     for (const char* title : {"春晓", "静夜思", "登鹳雀楼"}) {
-        library.Add(TLMDStringListItem(gb(title), true, Lines{gb(title)}));
-        library.Add(TLMDStringListItem("", true, Lines{}));
+        library.Add(ContainerItem(gb(title), true, Lines{gb(title)}));
+        library.Add(ContainerItem("", true, Lines{}));
     }
     ASSERT_TRUE(storage::UpgradeLayout(library));
     EXPECT_EQ(library.GetArrayItem(1).GetList(), (Lines{gb("春晓"), gb("静夜思"), gb("登鹳雀楼")}));
@@ -83,14 +83,14 @@ TEST(LibraryLayout, OlderLibraryGetsTitlesFromItsEntries) {
 
 TEST(LibraryLayout, CurrentAndNewerLibrariesAreLeftAlone) {
     for (const char* header : {"5", "6"}) {
-        TLMDStringList library;
-        library.Add(TLMDStringListItem(header));
-        library.Add(TLMDStringListItem("L1"));
-        const TLMDStringList before = library;
+        Container library;
+        library.Add(ContainerItem(header));
+        library.Add(ContainerItem("L1"));
+        const Container before = library;
         EXPECT_FALSE(storage::UpgradeLayout(library)) << header;
         EXPECT_EQ(library, before);
     }
-    TLMDStringList empty;
+    Container empty;
     EXPECT_THROW(storage::UpgradeLayout(empty), storage::FormatError);
 }
 

@@ -3,7 +3,7 @@
 // malformed blocks.
 #include "reference_lzrw.h"
 #include "storage/errors.h"
-#include "storage/lmdprocs.h"
+#include "storage/lzrwblock.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // Saving writes the compressed text of an item again as it was read while its
 // lines are unchanged, and compresses it anew after any change.
-#include "storage/lmdcont.h"
-#include "storage/lmdstreamutils.h"
+#include "storage/compressedstream.h"
+#include "storage/container.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using storage::Container;
+using storage::ContainerItem;
 using storage::Lines;
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
 using Bytes = std::vector<std::uint8_t>;
 
 void putU32(Bytes& out, std::uint32_t v) {
@@ -45,60 +45,60 @@ Bytes FileOfStoredBlocks(const std::vector<std::string>& texts) {
 
 const std::string kRepetitive = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
 
-TLMDStringList Loaded(const Bytes& file) {
-    TLMDStringList list;
+Container Loaded(const Bytes& file) {
+    Container list;
     list.LoadFromMemory(file, "stored.qmc");
     return list;
 }
 
 TEST(StoredStream, UnchangedItemsAreWrittenAsRead) {
     const Bytes file = FileOfStoredBlocks({kRepetitive, "x\r\n\r\n", kRepetitive + kRepetitive});
-    TLMDStringList list = Loaded(file);
+    Container list = Loaded(file);
     EXPECT_EQ(list.SaveToMemory(), file);
 
     // A copy in another container carries it along.
-    TLMDStringList other;
+    Container other;
     other.Add(list.GetArrayItem(0));
     EXPECT_EQ(other.SaveToMemory(), FileOfStoredBlocks({kRepetitive}));
     // Equality looks at the content only.
-    EXPECT_EQ(list.GetArrayItem(0), TLMDStringListItem("", true, {std::string(40, 'a')}));
+    EXPECT_EQ(list.GetArrayItem(0), ContainerItem("", true, {std::string(40, 'a')}));
 }
 
 TEST(StoredStream, AnyChangeIsCompressedAnew) {
     const Bytes file = FileOfStoredBlocks({kRepetitive, kRepetitive});
     const Lines changed = {std::string(40, 'a'), "b"};
-    const std::vector<std::pair<const char*, void (*)(TLMDStringListItem&)>> changes = {
-        {"GetList", [](TLMDStringListItem& item) { item.GetList().push_back("b"); }},
+    const std::vector<std::pair<const char*, void (*)(ContainerItem&)>> changes = {
+        {"GetList", [](ContainerItem& item) { item.GetList().push_back("b"); }},
         {"SetList copy",
-         [](TLMDStringListItem& item) {
+         [](ContainerItem& item) {
              item.SetList(Lines{std::string(40, 'a'), "b"});
          }},
         {"SetList move",
-         [](TLMDStringListItem& item) {
+         [](ContainerItem& item) {
              Lines lines = {std::string(40, 'a'), "b"};
              item.SetList(std::move(lines));
          }},
         {"Assign lines",
-         [](TLMDStringListItem& item) {
+         [](ContainerItem& item) {
              item.Assign(Lines{std::string(40, 'a'), "b"});
          }},
         {"Assign item",
-         [](TLMDStringListItem& item) {
-             item.Assign(TLMDStringListItem("", true, {std::string(40, 'a'), "b"}));
+         [](ContainerItem& item) {
+             item.Assign(ContainerItem("", true, {std::string(40, 'a'), "b"}));
          }},
         {"FreeData, then GetList",
-         [](TLMDStringListItem& item) {
+         [](ContainerItem& item) {
              item.FreeData();
              item.GetList() = {std::string(40, 'a'), "b"};
          }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
-        TLMDStringList list = Loaded(file);
+        Container list = Loaded(file);
         change(list.GetArrayItem(1));
         const Bytes saved = list.SaveToMemory();
         EXPECT_NE(saved, file);
-        const TLMDStringList back = Loaded(saved);
+        const Container back = Loaded(saved);
         EXPECT_EQ(back.GetArrayItem(0).GetList(), Lines{std::string(40, 'a')});
         EXPECT_EQ(back.GetArrayItem(1).GetList(), changed);
         // The unchanged item is still the block read.
@@ -113,10 +113,10 @@ TEST(StoredStream, TextNotInStoredFormIsWrittenAnew) {
     for (const std::string& text :
          {std::string("a\nb\n"), std::string("a\r\nb"), std::string("a\r\n\0b\r\n", 7)}) {
         const Bytes file = FileOfStoredBlocks({text});
-        const TLMDStringList list = Loaded(file);
+        const Container list = Loaded(file);
         const Bytes saved = list.SaveToMemory();
         EXPECT_NE(saved, file);
-        TLMDStringList back = Loaded(saved);
+        Container back = Loaded(saved);
         EXPECT_EQ(back, list);
         EXPECT_EQ(back.SaveToMemory(), saved);
     }

@@ -1,7 +1,7 @@
 // Compressed streams: chunk framing and refusal of damaged framing.
+#include "storage/compressedstream.h"
 #include "storage/errors.h"
-#include "storage/lmdprocs.h"
-#include "storage/lmdstreamutils.h"
+#include "storage/lzrwblock.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

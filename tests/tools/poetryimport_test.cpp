@@ -5,9 +5,9 @@
 #include "../storage/testsupport.h"
 #include "qmcrun.h"
 #include "storage/catalog.h"
+#include "storage/container.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 #include "tools/poetryimport.h"
 
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using poetryimport::ImportError;
 using poetryimport::ImportPoetry;
+using storage::Container;
 using storage::Lines;
-using storage::TLMDStringList;
 
 namespace {
 
@@ -63,7 +63,7 @@ std::vector<std::string> catalogOf(const fs::path& root, int number) {
 
 /// A library file as the workbench reads it, with UTF-8 accessors.
 struct Library {
-    TLMDStringList list;
+    Container list;
 
     static Library Load(const fs::path& root, int category, std::string_view name) {
         Library library;
@@ -204,7 +204,7 @@ TEST_F(PoetryImport, EveryLibraryHasTheLibraryLayout) {
         for (const std::string& name : names) {
             SCOPED_TRACE(name);
             const Library library = load(number, name);
-            const TLMDStringList& list = library.list;
+            const Container& list = library.list;
             ASSERT_GE(list.GetCount(), 4u);
             const auto& titles = list.GetArrayItem(storage::kTitleListItem);
             const std::size_t n = titles.GetList().size();

@@ -3,16 +3,16 @@
 #include "../storage/testsupport.h"
 #include "ebook/bookfile.h"
 #include "qmcrun.h"
+#include "storage/container.h"
 #include "storage/fileio.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 #include "tools/qmcjson.h"
 
 #include <gtest/gtest.h>
 
+using storage::Container;
+using storage::ContainerItem;
 using storage::Lines;
-using storage::TLMDStringList;
-using storage::TLMDStringListItem;
 using testsupport::Bytes;
 
 namespace {
@@ -28,17 +28,17 @@ std::string gb(const char* utf8) {
     return storage::Utf8ToGb18030(utf8);
 }
 
-TLMDStringList sampleLibrary() {
-    TLMDStringList list;
-    list.Add(TLMDStringListItem("5", true, Lines{""}));
-    list.Add(TLMDStringListItem("L1", true, Lines{gb("静夜思"), gb("春晓")}));
-    list.Add(TLMDStringListItem(gb("唐诗"), true, Lines{gb("唐诗选")}));
-    list.Add(TLMDStringListItem("", true, Lines{""}));
-    list.Add(TLMDStringListItem(
-        gb("静夜思"), true, Lines{gb("床前明月光，疑是地上霜。"), gb("举头望明月，低头思故乡。")}));
-    list.Add(TLMDStringListItem("", true, Lines{gb("李白")}));
-    list.Add(TLMDStringListItem(gb("春晓"), false, Lines{gb("春眠不觉晓，处处闻啼鸟。"), ""}));
-    TLMDStringListItem note("", true, Lines{gb("孟浩然 𠀀😀")});
+Container sampleLibrary() {
+    Container list;
+    list.Add(ContainerItem("5", true, Lines{""}));
+    list.Add(ContainerItem("L1", true, Lines{gb("静夜思"), gb("春晓")}));
+    list.Add(ContainerItem(gb("唐诗"), true, Lines{gb("唐诗选")}));
+    list.Add(ContainerItem("", true, Lines{""}));
+    list.Add(ContainerItem(gb("静夜思"), true,
+                           Lines{gb("床前明月光，疑是地上霜。"), gb("举头望明月，低头思故乡。")}));
+    list.Add(ContainerItem("", true, Lines{gb("李白")}));
+    list.Add(ContainerItem(gb("春晓"), false, Lines{gb("春眠不觉晓，处处闻啼鸟。"), ""}));
+    ContainerItem note("", true, Lines{gb("孟浩然 𠀀😀")});
     note.Ident = 42;
     list.Add(note);
     return list;
@@ -89,9 +89,9 @@ TEST(Qmc, DumpThenPackReproducesTheFile) {
 
 TEST(Qmc, HexKeepsBytesThatAreNotText) {
     testsupport::TempDir dir;
-    TLMDStringList list;
-    list.Add(TLMDStringListItem(std::string("\xFF\x80", 2), true,
-                                Lines{std::string("a\x80\xFF\x81", 4)}));
+    Container list;
+    list.Add(
+        ContainerItem(std::string("\xFF\x80", 2), true, Lines{std::string("a\x80\xFF\x81", 4)}));
     writeBytes(dir / "odd.qmc", list.SaveToMemory());
 
     const Result text = runQmc(dir, {"dump", (dir / "odd.qmc").string()});
@@ -194,7 +194,7 @@ TEST(GoldenFile, SampleLibraryLoadsAndSavesUnchanged) {
     const auto data = std::filesystem::path(QM_TEST_DATA);
     const Bytes file = storage::ReadFileBytes(data / "tangshi.qmc");
     const Bytes jsonText = storage::ReadFileBytes(data / "tangshi.json");
-    TLMDStringList library;
+    Container library;
     library.LoadFromMemory(file, "tangshi.qmc");
     EXPECT_EQ(library, qmc::ContainerFromJson(qmc::Json::parse(jsonText.begin(), jsonText.end())));
     EXPECT_EQ(library.GetCount(), 52u);

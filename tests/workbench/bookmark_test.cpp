@@ -1,11 +1,11 @@
 // The main window on real widgets (offscreen): bookmarks. Adding one (the
 // 50-byte cut, names refused as existing in any case, names that cannot be
-// section names), the 书签 menu, the delete dialog TDelShuQian1 and
+// section names), the 书签 menu, the delete dialog BookmarkDeleteDialog and
 // following a bookmark, into the same library without reloading it.
 #include "isolatedtestmain.h"
 #include "platform/prompts.h"
 #include "windowfixture.h"
-#include "workbench/delshuqian1.h"
+#include "workbench/bookmarkdeletedialog.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -196,7 +196,7 @@ private slots:
         open();
         f.window.reset(); // a window of its own, whose prompts are cancelled
         CancellingPrompts prompts;
-        workbench::TQuillmere window(workbench::Services{prompts, f.desktop, f.root(), f.root()});
+        workbench::MainWindow window(workbench::Services{prompts, f.desktop, f.root(), f.root()});
         window.show();
         QTextEdit* pane = window.findChild<QTextEdit*>(QStringLiteral("RichMain"));
         QAction* add = window.findChild<QAction*>(QStringLiteral("SQadd1"));
@@ -255,7 +255,7 @@ private slots:
         QStringList left;
         QTimer::singleShot(0, f.window.get(), [&] {
             auto* dialog =
-                qobject_cast<workbench::TDelShuQian1*>(QApplication::activeModalWidget());
+                qobject_cast<workbench::BookmarkDeleteDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog != nullptr);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("删除书签："));
             for (int i = 0; i < dialog->ListBox1->count(); ++i) {
@@ -283,7 +283,8 @@ private slots:
         QVERIFY(!settings.HasSection("乙"));
         QVERIFY(settings.HasSection("丙"));
         QCOMPARE(bookmarkItems(), (QStringList{QStringLiteral("甲"), QStringLiteral("丙")}));
-        QVERIFY(f.window->findChild<workbench::TDelShuQian1*>() == nullptr); // freed on close
+        QVERIFY(f.window->findChild<workbench::BookmarkDeleteDialog*>() ==
+                nullptr); // freed on close
     }
 
     void followingIntoTheSameLibraryDoesNotReload() {
@@ -291,7 +292,7 @@ private slots:
         const windowfixture::Bytes before = FileBytes(f.collection->libraryFile(1, "甲库"));
         f.mainPane()->moveCursor(QTextCursor::End);
         Type(f.mainPane(), QStringLiteral("新句"));
-        QSignalSpy status(f.window.get(), &workbench::TQuillmere::statusShown);
+        QSignalSpy status(f.window.get(), &workbench::MainWindow::statusShown);
         follow(QStringLiteral("三"));
         QCOMPARE(f.currentRow(), 3);
         QCOMPARE(f.window->model().entryIndex(), 3);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "storage/catalog.h"
+#include "storage/container.h"
 #include "storage/inifile.h"
 #include "storage/librarylayout.h"
-#include "storage/lmdcont.h"
 #include "storage/textcodec.h"
 
 #include <filesystem>
@@ -41,24 +41,23 @@ inline storage::Lines StoredLines(std::string_view utf8) {
     return lines;
 }
 
-inline storage::TLMDStringListItem Item(std::string_view description, std::string_view text) {
-    return storage::TLMDStringListItem(storage::Utf8ToGb18030(description), true,
-                                       StoredLines(text));
+inline storage::ContainerItem Item(std::string_view description, std::string_view text) {
+    return storage::ContainerItem(storage::Utf8ToGb18030(description), true, StoredLines(text));
 }
 
 /// A library in the layout of format `format`: 5 (and above) with a title
 /// list at item 1; below 5 the older layout without one.
-inline storage::TLMDStringList MakeLibrary(const std::vector<Entry>& entries,
-                                           std::string_view preface = "序",
-                                           std::string_view prefaceNote = "", int format = 5) {
-    storage::TLMDStringList library;
-    library.Add(storage::TLMDStringListItem(std::to_string(format), true, {std::string()}));
+inline storage::Container MakeLibrary(const std::vector<Entry>& entries,
+                                      std::string_view preface = "序",
+                                      std::string_view prefaceNote = "", int format = 5) {
+    storage::Container library;
+    library.Add(storage::ContainerItem(std::to_string(format), true, {std::string()}));
     if (format >= storage::kLibraryFormat) {
         storage::Lines titles;
         for (const Entry& entry : entries) {
             titles.push_back(storage::Utf8ToGb18030(entry.title));
         }
-        library.Add(storage::TLMDStringListItem("L1", true, titles));
+        library.Add(storage::ContainerItem("L1", true, titles));
     }
     library.Add(Item(preface, preface));
     library.Add(Item("", prefaceNote));
@@ -95,7 +94,7 @@ public:
 
     /// Writes library `name` of `category` (folder created when missing).
     void writeLibrary(int category, std::string_view name,
-                      const storage::TLMDStringList& library) const {
+                      const storage::Container& library) const {
         std::filesystem::create_directories(categoryFolder(category));
         library.SaveToFile(libraryFile(category, name));
     }
@@ -109,7 +108,7 @@ public:
 
     /// Libraries written and listed in this order.
     void writeCategory(int category,
-                       const std::vector<std::pair<std::string, storage::TLMDStringList>>& libs) {
+                       const std::vector<std::pair<std::string, storage::Container>>& libs) {
         std::vector<std::string> names;
         for (const auto& [name, library] : libs) {
             writeLibrary(category, name, library);

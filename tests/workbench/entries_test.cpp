@@ -88,7 +88,7 @@ private slots:
         f.action("N49")->trigger();
         QCOMPARE(f.rows().size(), 6);
         f.pressSave();
-        const storage::TLMDStringList saved = ReadLibrary(first());
+        const storage::Container saved = ReadLibrary(first());
         QCOMPARE(saved.GetCount(), std::size_t(16));
         QCOMPARE(saved.GetArrayItem(14).Description, Stored("新诗"));
         QCOMPARE(saved.GetArrayItem(14).GetList(), storage::Lines{std::string()});
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(f.mainPane()->toPlainText().endsWith(QStringLiteral("1\n")));
         QVERIFY_IN_STEP();
         f.pressSave();
-        const storage::TLMDStringList saved = ReadLibrary(first());
+        const storage::Container saved = ReadLibrary(first());
         QCOMPARE(saved.GetCount(), std::size_t(12));
         for (std::size_t i = 4; i < saved.GetCount(); ++i) {
             for (const std::string& line : saved.GetArrayItem(i).GetList()) {
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(f.rows(), rows);
         QCOMPARE(f.window->model().entryIndex(), 5); // where the session ended
         QVERIFY_IN_STEP();
-        const storage::TLMDStringList saved = ReadLibrary(first());
+        const storage::Container saved = ReadLibrary(first());
         QCOMPARE(saved.GetArrayItem(8).GetList().back(), Stored("新添一句"));
         QCOMPARE(saved.GetArrayItem(4).GetList().back(), Stored("欲穷千里目，更上一层楼。4"));
         QCOMPARE(saved.GetArrayItem(12).GetList().back(), Stored("欲穷千里目，更上一层楼。5"));
@@ -419,7 +419,7 @@ private slots:
         QTest::mouseRelease(listViewport(), Qt::LeftButton, {}, rowCentre(0));
         QCOMPARE(f.rows(), numbered("诗", {3, 1, 2, 4, 5}));
         f.pressSave();
-        const storage::TLMDStringList saved = ReadLibrary(first());
+        const storage::Container saved = ReadLibrary(first());
         QCOMPARE(saved.GetArrayItem(5).GetList(),
                  (storage::Lines{Stored("注3"), Stored("拖前所写")}));
         for (const std::size_t note : {7, 9, 11, 13}) {

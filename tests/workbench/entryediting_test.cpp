@@ -44,7 +44,7 @@ std::vector<std::string> Utf8Lines(const storage::Lines& lines) {
 /// The entries of `library`, checking on the way that it is in step: the
 /// title list has a line for every pair of items and line i equals the
 /// description of item 2i + 4; notes have no description.
-std::vector<Seen> Entries(const storage::TLMDStringList& library) {
+std::vector<Seen> Entries(const storage::Container& library) {
     EXPECT_TRUE(workbench::EntriesInStep(library));
     const storage::Lines& titles = library.GetArrayItem(storage::kTitleListItem).GetList();
     std::vector<Seen> entries;
@@ -59,7 +59,7 @@ std::vector<Seen> Entries(const storage::TLMDStringList& library) {
     return entries;
 }
 
-std::vector<std::string> Titles(const storage::TLMDStringList& library) {
+std::vector<std::string> Titles(const storage::Container& library) {
     std::vector<std::string> titles;
     for (const Seen& entry : Entries(library)) {
         titles.push_back(entry.title);
@@ -218,10 +218,10 @@ TEST_F(EntryEditing, CutCopyAndPasteThroughTheClipboard) {
 }
 
 TEST_F(EntryEditing, SearchResultsAreCopiedAsPairs) {
-    storage::TLMDStringList& results = model.StringList();
-    results.Add(storage::TLMDStringListItem(Utf8ToGb18030("甲库：静夜思"), false,
-                                            {Utf8ToGb18030("来源"), "", Utf8ToGb18030("正文")}));
-    results.Add(storage::TLMDStringListItem("", false, {Utf8ToGb18030("注")}));
+    storage::Container& results = model.StringList();
+    results.Add(storage::ContainerItem(Utf8ToGb18030("甲库：静夜思"), false,
+                                       {Utf8ToGb18030("来源"), "", Utf8ToGb18030("正文")}));
+    results.Add(storage::ContainerItem("", false, {Utf8ToGb18030("注")}));
     workbench::CopyEntries(model, {0}, true);
     ASSERT_EQ(model.StringListCopy1().GetCount(), 2u);
     EXPECT_EQ(model.StringListCopy1().GetArrayItem(0).GetList()[0], Utf8ToGb18030("来源"));
@@ -235,10 +235,10 @@ TEST_F(EntryEditing, SearchResultsAreCopiedAsPairs) {
 
 TEST_F(EntryEditing, AnEntryWithoutDescriptionIsPastedWithATitle) {
     open({"一"});
-    storage::TLMDStringList& clipboard = model.StringListCopy1();
-    clipboard.Add(storage::TLMDStringListItem("", true, {Utf8ToGb18030("无名之诗")}));
-    clipboard.Add(storage::TLMDStringListItem(Utf8ToGb18030("注有描述"), true, {""}));
-    clipboard.Add(storage::TLMDStringListItem(Utf8ToGb18030("孤项"), true, {"x"}));
+    storage::Container& clipboard = model.StringListCopy1();
+    clipboard.Add(storage::ContainerItem("", true, {Utf8ToGb18030("无名之诗")}));
+    clipboard.Add(storage::ContainerItem(Utf8ToGb18030("注有描述"), true, {""}));
+    clipboard.Add(storage::ContainerItem(Utf8ToGb18030("孤项"), true, {"x"}));
     EXPECT_EQ(workbench::PasteEntries(model),
               (storage::Lines{Utf8ToGb18030("无题"), Utf8ToGb18030("孤项")}));
     const std::vector<Seen> entries = Entries(model.StringList());
@@ -250,10 +250,10 @@ TEST_F(EntryEditing, AnEntryWithoutDescriptionIsPastedWithATitle) {
 
 TEST_F(EntryEditing, ALibraryOutOfStepIsRefusedUnchanged) {
     open({"一", "二"});
-    storage::TLMDStringList& library = model.StringList();
+    storage::Container& library = model.StringList();
     library.GetArrayItem(storage::kTitleListItem).GetList().pop_back();
-    const storage::TLMDStringList before = library;
-    model.StringListCopy1().Add(storage::TLMDStringListItem("x", true, {""}));
+    const storage::Container before = library;
+    model.StringListCopy1().Add(storage::ContainerItem("x", true, {""}));
     EXPECT_THROW(workbench::AppendEntry(model, u"三", {""}), storage::FormatError);
     EXPECT_THROW(workbench::MoveEntry(model, 0, 1), storage::FormatError);
     EXPECT_THROW(workbench::CutEntries(model, {0}), storage::FormatError);

@@ -55,16 +55,16 @@ private:
         const QTextCursor cursor = pane->textCursor();
         return {cursor.selectionStart(), cursor.selectionEnd()};
     }
-    workbench::FindDialog1* findDialog() const {
-        return f.window->findChild<workbench::FindDialog1*>();
+    workbench::FindDialog* findDialog() const {
+        return f.window->findChild<workbench::FindDialog*>();
     }
-    workbench::ReplaceDialog1* replaceDialog() const {
-        return f.window->findChild<workbench::ReplaceDialog1*>();
+    workbench::ReplaceDialog* replaceDialog() const {
+        return f.window->findChild<workbench::ReplaceDialog*>();
     }
     /// Opens the replace dialog with Ctrl+H and fills it in.
-    workbench::ReplaceDialog1* openReplace(const QString& term, const QString& replacement) {
+    workbench::ReplaceDialog* openReplace(const QString& term, const QString& replacement) {
         f.key(Qt::Key_H, Qt::ControlModifier);
-        workbench::ReplaceDialog1* dialog = replaceDialog();
+        workbench::ReplaceDialog* dialog = replaceDialog();
         if (dialog == nullptr || !dialog->isVisible()) {
             return nullptr;
         }
@@ -140,7 +140,7 @@ private slots:
         open();
         QTest::mouseClick(f.control<QWidget>("PanelBZTop1"), Qt::LeftButton);
         QCOMPARE(f.window->model().activeEditor(), 2);
-        workbench::FindDialog1& dialog = f.window->findDialog();
+        workbench::FindDialog& dialog = f.window->findDialog();
         dialog.setFindText(QStringLiteral("月"));
         f.key(Qt::Key_F3);
         QCOMPARE(selection(f.notePane()), qMakePair(1, 2));
@@ -166,7 +166,7 @@ private slots:
         QTest::keyClick(f.mainPane(), Qt::Key_H, Qt::ControlModifier); // typed in the pane
         QVERIFY(replaceDialog() != nullptr && replaceDialog()->isVisible());
         QVERIFY(f.activate());
-        workbench::ReplaceDialog1* dialog = openReplace(QStringLiteral("月"), QStringLiteral("日"));
+        workbench::ReplaceDialog* dialog = openReplace(QStringLiteral("月"), QStringLiteral("日"));
         QVERIFY(dialog != nullptr);
         QTest::mouseClick(dialog->FindNext, Qt::LeftButton);
         QCOMPARE(selection(f.mainPane()), qMakePair(0, 1));
@@ -189,7 +189,7 @@ private slots:
     void replaceAllJoinsBrokenLines() {
         open(1);
         clickIntoMainText(0);
-        workbench::ReplaceDialog1* dialog = openReplace(QStringLiteral("\r\n"), QString());
+        workbench::ReplaceDialog* dialog = openReplace(QStringLiteral("\r\n"), QString());
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->findText(), QStringLiteral("\r\n"));
         QTest::mouseClick(dialog->ReplaceAll, Qt::LeftButton);
@@ -206,7 +206,7 @@ private slots:
     void replaceAllWithTheTermInTheReplacementEnds() {
         open();
         clickIntoMainText(0);
-        workbench::ReplaceDialog1* dialog =
+        workbench::ReplaceDialog* dialog =
             openReplace(QStringLiteral("月"), QStringLiteral("明月"));
         QVERIFY(dialog != nullptr);
         QTest::mouseClick(dialog->ReplaceAll, Qt::LeftButton);
@@ -235,7 +235,7 @@ private slots:
     void anOpenReplaceDialogLeavesAPaneTurnedReadOnlyAlone() {
         open();
         clickIntoMainText();
-        workbench::ReplaceDialog1* dialog = openReplace(QStringLiteral("月"), QStringLiteral("日"));
+        workbench::ReplaceDialog* dialog = openReplace(QStringLiteral("月"), QStringLiteral("日"));
         QVERIFY(dialog != nullptr);
         f.setMode(0);
         QVERIFY(f.mainPane()->isReadOnly());

@@ -232,9 +232,9 @@ TEST(SearchTerm, TextEndsAtAZeroByte) {
 // ---- The item walker --------------------------------------------------------------
 
 TEST(ContainerItems, GivesEveryItemAsLoadingDoes) {
-    storage::TLMDStringList library = MakeLibrary(NumberedEntries(30), "序", "序注");
-    library.Add(storage::TLMDStringListItem("plain", false, {"a", "", "b"}));
-    library.Add(storage::TLMDStringListItem()); // no description, no lines
+    storage::Container library = MakeLibrary(NumberedEntries(30), "序", "序注");
+    library.Add(storage::ContainerItem("plain", false, {"a", "", "b"}));
+    library.Add(storage::ContainerItem()); // no description, no lines
     library.GetArrayItem(5).Ident = 7;
     // Texts of several blocks, compressible and not (stored blocks), and one
     // stored block alone.
@@ -243,11 +243,11 @@ TEST(ContainerItems, GivesEveryItemAsLoadingDoes) {
     for (char& c : noise) {
         c = char(1 + random.below(255));
     }
-    library.Add(storage::TLMDStringListItem("长", true, {testsupport::corpusGb18030()}));
-    library.Add(storage::TLMDStringListItem("乱", true, {noise}));
-    library.Add(storage::TLMDStringListItem("短乱", true, {noise.substr(0, 300)}));
+    library.Add(storage::ContainerItem("长", true, {testsupport::corpusGb18030()}));
+    library.Add(storage::ContainerItem("乱", true, {noise}));
+    library.Add(storage::ContainerItem("短乱", true, {noise.substr(0, 300)}));
     const std::vector<std::uint8_t> image = library.SaveToMemory();
-    storage::TLMDStringList loaded;
+    storage::Container loaded;
     loaded.LoadFromMemory(image, "库");
 
     storage::ContainerItems items(image, "库");
@@ -323,8 +323,8 @@ TEST_F(SearchFixture, ResultPairHoldsSourceLineTextAndNote) {
                                   {"春晓", "春眠不觉晓", "孟浩然"}})}});
     const SearchOutcome outcome = run("明月");
     ASSERT_EQ(titles(outcome), Titles{"静夜思"});
-    const storage::TLMDStringListItem& main = outcome.results.GetArrayItem(0);
-    const storage::TLMDStringListItem& note = outcome.results.GetArrayItem(1);
+    const storage::ContainerItem& main = outcome.results.GetArrayItem(0);
+    const storage::ContainerItem& note = outcome.results.GetArrayItem(1);
     EXPECT_FALSE(main.Compressed);
     EXPECT_FALSE(note.Compressed);
     EXPECT_EQ(note.Description, "");
@@ -336,7 +336,7 @@ TEST_F(SearchFixture, ResultPairHoldsSourceLineTextAndNote) {
 }
 
 TEST_F(SearchFixture, RulesInTheirOrderOneResultPerEntry) {
-    storage::TLMDStringList library = MakeLibrary({
+    storage::Container library = MakeLibrary({
         {"月夜", "月光", "月"},       // title, main text and note: one result
         {"春晓", "处处闻啼鸟", "月"}, // note only
         {"秋思", "枯藤老树", "无"},   // none
@@ -442,7 +442,7 @@ TEST(SearchStop, NoticedAtTheNextPairWithoutAHit) {
     std::stop_source stop;
     stop.request_stop();
     SearchTerm term(U16("月"));
-    storage::TLMDStringList results;
+    storage::Container results;
     const bool finished = workbench::SearchLibrary(
         image, "库", term, [](std::string_view title) { return std::string(title); }, results,
         stop.get_token());
@@ -452,7 +452,7 @@ TEST(SearchStop, NoticedAtTheNextPairWithoutAHit) {
 }
 
 TEST_F(SearchFixture, StopEndsTheWalkBeforeTheNextLibrary) {
-    std::vector<std::pair<std::string, storage::TLMDStringList>> libraries;
+    std::vector<std::pair<std::string, storage::Container>> libraries;
     for (int i = 0; i < 5; ++i) {
         libraries.emplace_back("库" + std::to_string(i),
                                MakeLibrary({{"诗" + std::to_string(i), "明月", ""}}));

@@ -5,7 +5,7 @@
 #include "isolatedtestmain.h"
 #include "storage/catalog.h"
 #include "windowfixture.h"
-#include "workbench/tsdpaixu.h"
+#include "workbench/librarysortdialog.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -21,21 +21,21 @@ using windowfixture::Mouse;
 using windowfixture::ReadLibrary;
 using windowfixture::Stored;
 using windowfixture::Type;
-using workbench::TSDPaiXu;
+using workbench::LibrarySortDialog;
 
 namespace {
 
 constexpr int kCategory = 9;
 
 /// Runs `act` on the sort dialog once it is shown.
-void WhenSortDialogShows(const std::function<void(TSDPaiXu*)>& act) {
+void WhenSortDialogShows(const std::function<void(LibrarySortDialog*)>& act) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto* dialog = qobject_cast<TSDPaiXu*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<LibrarySortDialog*>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
-            const QPointer<TSDPaiXu> shown(dialog);
+            const QPointer<LibrarySortDialog> shown(dialog);
             act(dialog);
             // A check that failed inside `act` left the dialog open.
             if (shown && shown->isVisible()) {
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(f.rows(), QStringList{QStringLiteral("新库")});
         QCOMPARE(f.window->model().libraryPath(), file("新的库"));
         // Loaded in read-write mode, it is saved back at once in format 5.
-        const storage::TLMDStringList saved = ReadLibrary(file("新的库"));
+        const storage::Container saved = ReadLibrary(file("新的库"));
         QCOMPARE(storage::FormatNumber(saved), 5);
         QCOMPARE(storage::EntryCount(saved), std::size_t(1));
         QCOMPARE(saved.GetArrayItem(storage::kPrefaceItem).Description, Stored("新的库"));
@@ -314,7 +314,7 @@ private slots:
 
     void sortDialogLooksAsItShould() {
         openStandard(0);
-        WhenSortDialogShows([](TSDPaiXu* dialog) {
+        WhenSortDialogShows([](LibrarySortDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("排序:"));
             QCOMPARE(dialog->size(), QSize(236, 435));
             QCOMPARE(dialog->ListBox1->geometry(), QRect(0, 0, 236, 364));
@@ -333,7 +333,7 @@ private slots:
     void sortCancelledChangesNothing() {
         openStandard(1);
         const windowfixture::Bytes before = FileBytes(catalogFile());
-        WhenSortDialogShows([](TSDPaiXu* dialog) {
+        WhenSortDialogShows([](LibrarySortDialog* dialog) {
             QListWidget* list = dialog->ListBox1;
             Drag(list, LineCentre(list, 0), QPoint(20, list->viewport()->height() - 5));
             QCOMPARE(dialog->lines(), QStringList({"乙库", "Tang", "甲库"}));
@@ -354,7 +354,8 @@ private slots:
             ini.Write("01", "7", "Stray");
             ini.Save(catalogFile());
         }
-        WhenSortDialogShows([](TSDPaiXu* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+        WhenSortDialogShows(
+            [](LibrarySortDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
         f.action("PaiXu")->trigger();
         QVERIFY(!storage::IniFile::Load(catalogFile()).Read("01", "7").has_value());
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
@@ -378,7 +379,7 @@ private slots:
         QFETCH(int, to);
         QFETCH(QStringList, order);
         openStandard(2);
-        WhenSortDialogShows([from, to](TSDPaiXu* dialog) {
+        WhenSortDialogShows([from, to](LibrarySortDialog* dialog) {
             QListWidget* list = dialog->ListBox1;
             const QPoint start = LineCentre(list, from);
             const QPoint end = to < 0 ? QPoint(start.x(), list->viewport()->height() - 5)
@@ -411,7 +412,7 @@ private slots:
         QFETCH(int, distance);
         QFETCH(QStringList, order);
         openStandard(0);
-        WhenSortDialogShows([distance](TSDPaiXu* dialog) {
+        WhenSortDialogShows([distance](LibrarySortDialog* dialog) {
             QListWidget* list = dialog->ListBox1;
             // From the bottom of the first line into the second.
             const QRect first = list->visualItemRect(list->item(0));

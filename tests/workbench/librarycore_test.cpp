@@ -71,7 +71,7 @@ TEST(LibraryNames, SameWhenTrimmedAndLatinCaseIgnored) {
 
 TEST_F(LibraryFolder, NewLibraryIsTheFiveItemLayoutThatLoadsAsOneEntry) {
     ASSERT_TRUE(workbench::CreateLibraryFile(folder(), "新的库"));
-    storage::TLMDStringList made;
+    storage::Container made;
     made.LoadFromFile(library("新的库"));
     ASSERT_EQ(made.GetCount(), 5u);
     const std::string name = Utf8ToGb18030("新的库");
@@ -197,7 +197,7 @@ TEST_F(Transfer, ImportRefusesWhatIsNotALibraryContainer) {
     WriteBytes(source("文本.qmc"), "白日依山尽\r\n");
     WriteBytes(source("空.qmc"), "");
     const Bytes empty = [] {
-        storage::TLMDStringList none;
+        storage::Container none;
         return none.SaveToMemory();
     }();
     std::ofstream(source("无项.qmc"), std::ios::binary)

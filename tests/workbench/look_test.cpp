@@ -6,8 +6,8 @@
 #include "platform/dialogtexts.h"
 #include "storage/textcodec.h"
 #include "windowfixture.h"
+#include "workbench/aboutdialog.h"
 #include "workbench/appearance.h"
-#include "workbench/unitabout1.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -31,8 +31,8 @@
 using collectionbuilder::MakeLibrary;
 using collectionbuilder::NumberedEntries;
 using windowfixture::SettingValue;
+using workbench::AboutDialog;
 using workbench::Skin;
-using workbench::TAboutst1;
 
 namespace {
 
@@ -80,8 +80,8 @@ private:
 
     /// A window whose program folder (companion program, Readme.txt) is
     /// `programFolder` rather than the collection.
-    workbench::TQuillmere& openWithProgramFolder(const std::filesystem::path& programFolder) {
-        f.window = std::make_unique<workbench::TQuillmere>(
+    workbench::MainWindow& openWithProgramFolder(const std::filesystem::path& programFolder) {
+        f.window = std::make_unique<workbench::MainWindow>(
             workbench::Services{f.prompts, f.desktop, f.root(), programFolder});
         f.window->show();
         return *f.window;
@@ -417,7 +417,7 @@ private slots:
             bool stillOpenAfterFirstClose = false;
             OnNextModal(
                 [&](QWidget* modal) {
-                    auto* box = qobject_cast<TAboutst1*>(modal);
+                    auto* box = qobject_cast<AboutDialog*>(modal);
                     QVERIFY(box != nullptr);
                     firstPage = box->PageControl1->currentIndex();
                     box->PageControl1->setCurrentIndex(4); // 荣誉榜
@@ -433,12 +433,12 @@ private slots:
             QCOMPARE(firstPage, 0); // also the second time, after leaving from page 2
             QVERIFY(stillOpenAfterFirstClose);
             QCOMPARE(pagesAfterCloses, QStringList{QStringLiteral("软件声明")});
-            QVERIFY(f.window->findChild<TAboutst1*>() == nullptr); // destroyed
+            QVERIFY(f.window->findChild<AboutDialog*>() == nullptr); // destroyed
         }
     }
 
     void aboutBoxPagesButtonsAndPanels() {
-        TAboutst1 box(f.root(), f.root());
+        AboutDialog box(f.root(), f.root());
         box.show();
         QCOMPARE(box.size(), QSize(580, 473));
         QCOMPARE(box.windowTitle(), QString::fromUtf8(workbench::kMakerName));
@@ -481,7 +481,7 @@ private slots:
         // the other three missing.
         WriteText(f.root() / "QmSystem" / "sYstem" / "readRYB.dll",
                   storage::Utf8ToGb18030("感谢\r\n诸位读者\r\n"));
-        TAboutst1 box(f.root(), f.root() / "nowhere");
+        AboutDialog box(f.root(), f.root() / "nowhere");
         box.LoadTexts();
         QCOMPARE(box.MemoRYB->toPlainText(), QStringLiteral("感谢\n诸位读者"));
         QVERIFY(box.MemoGS1->toPlainText().isEmpty());
@@ -515,7 +515,7 @@ private slots:
         // The build puts the four texts beside the program; a collection
         // elsewhere (QUILLMERE_HOME) still shows them.
         const std::filesystem::path programFolder = QM_PROGRAM_FOLDER;
-        TAboutst1 box(f.root(), programFolder);
+        AboutDialog box(f.root(), programFolder);
         box.LoadTexts();
         for (QPlainTextEdit* memo : {box.MemoGS1, box.MemoZZ1, box.MemoRYB, box.MemoHZHB}) {
             QVERIFY2(!memo->toPlainText().isEmpty(), qPrintable(memo->objectName()));
@@ -533,7 +533,7 @@ private slots:
         bool seen = false;
         OnNextModal(
             [&](QWidget* modal) {
-                auto* box = qobject_cast<TAboutst1*>(modal);
+                auto* box = qobject_cast<AboutDialog*>(modal);
                 QVERIFY(box != nullptr);
                 QCOMPARE(box->PageControl1->currentIndex(), 0);
                 box->PageControl1->setCurrentIndex(1);

@@ -192,7 +192,7 @@ TEST_F(ModelTest, StoringAndWritingFollowTheMode) {
     EXPECT_FALSE(model.saveEnabled());
     EXPECT_FALSE(model.WriteLibrary()); // nothing left to write
 
-    storage::TLMDStringList onDisk;
+    storage::Container onDisk;
     onDisk.LoadFromFile(model.LibraryFile("甲"));
     EXPECT_EQ(onDisk, model.StringList());
     EXPECT_EQ(model.EntryTexts(1).mainText, u"新的正文\n第二行\n");
@@ -201,8 +201,8 @@ TEST_F(ModelTest, StoringAndWritingFollowTheMode) {
 
 TEST_F(ModelTest, AnOlderLibraryIsUpgradedInMemory) {
     model.SelectCategory(1);
-    const storage::TLMDStringList before = [&] {
-        storage::TLMDStringList l;
+    const storage::Container before = [&] {
+        storage::Container l;
         l.LoadFromFile(model.LibraryFile("旧"));
         return l;
     }();
@@ -217,7 +217,7 @@ TEST_F(ModelTest, AnOlderLibraryIsUpgradedInMemory) {
     EXPECT_EQ(model.EntryTexts(-1).mainText, u"旧序\n");
     EXPECT_EQ(model.StringList().GetCount(), before.GetCount() + 1);
     EXPECT_TRUE(model.WriteLibrary());
-    storage::TLMDStringList onDisk;
+    storage::Container onDisk;
     onDisk.LoadFromFile(model.LibraryFile("旧"));
     EXPECT_EQ(storage::FormatNumber(onDisk), 5);
 }
@@ -225,7 +225,7 @@ TEST_F(ModelTest, AnOlderLibraryIsUpgradedInMemory) {
 TEST_F(ModelTest, AFailedLoadOrWriteKeepsWhatWasThere) {
     model.SelectCategory(1);
     open("甲");
-    const storage::TLMDStringList loaded = model.StringList();
+    const storage::Container loaded = model.StringList();
     EXPECT_THROW(model.OpenLibrary(root.path() / "missing.qmc"), storage::Error);
     EXPECT_EQ(model.StringList(), loaded);
     EXPECT_FALSE(model.libraryLoaded());

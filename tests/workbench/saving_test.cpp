@@ -98,7 +98,7 @@ private slots:
         QVERIFY(f.openActive());
         typeLine(f.notePane(), QStringLiteral("补注"));
         f.pressSave();
-        const storage::TLMDStringList saved = ReadLibrary(first());
+        const storage::Container saved = ReadLibrary(first());
         QCOMPARE(saved.GetArrayItem(9).GetList(), (storage::Lines{Stored("注3"), Stored("补注")}));
         QVERIFY(!f.notePane()->document()->isModified());
         QVERIFY(!f.action("SaveKU1")->isEnabled());
@@ -135,7 +135,7 @@ private slots:
         typeLine(f.mainPane(), QStringLiteral("序二"));
         typeLine(f.notePane(), QStringLiteral("注二"));
         f.chooseEntry(0);
-        const storage::TLMDStringList& library = f.window->model().StringList();
+        const storage::Container& library = f.window->model().StringList();
         QCOMPARE(library.GetArrayItem(2).GetList(),
                  (storage::Lines{Stored("甲序"), Stored("序二")}));
         QCOMPARE(library.GetArrayItem(3).GetList(),
@@ -276,7 +276,7 @@ private slots:
         Type(f.notePane(), note);
         QVERIFY(f.close());
 
-        const storage::TLMDStringList saved = ReadLibrary(first());
+        const storage::Container saved = ReadLibrary(first());
         QCOMPARE(saved.GetArrayItem(12).GetList(),
                  (storage::Lines{Stored("𠀀😀€\u00a0\u3000\tx\u0301 שלום"), "", Stored("末行")}));
         f.open();

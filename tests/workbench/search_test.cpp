@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(startButton()->isEnabled(), true);
         QCOMPARE(stopButton()->isEnabled(), false);
         QCOMPARE(goButton()->isEnabled(), false);
-        QSignalSpy shown(f.window.get(), &workbench::TQuillmere::statusShown);
+        QSignalSpy shown(f.window.get(), &workbench::MainWindow::statusShown);
         start(QStringLiteral("  明月 "), true);
         QCOMPARE(editFind()->text(), QStringLiteral("明月"));
         QVERIFY(f.window->searchRunning());
@@ -159,7 +159,7 @@ private slots:
                                         QStringLiteral("望月")}));
         QString why;
         QVERIFY2(f.inStep(&why), qPrintable(why));
-        const storage::TLMDStringList& library = f.window->model().StringList();
+        const storage::Container& library = f.window->model().StringList();
         const storage::Lines& main = library.GetArrayItem(storage::EntryItemIndex(2)).GetList();
         QVERIFY(main.size() >= 3);
         QCOMPARE(main[0], Stored("来源:[Quillmerev6.00]->扩展库>>乙>>望月"));
@@ -264,7 +264,7 @@ private slots:
         f.collection->writeCategory(
             1, {{"甲", MakeLibrary({{"Moon篇", "MOON moon\nmoon MOON", "moon"}})}});
         openSearchView();
-        workbench::FindDialog1& dialog = f.window->findDialog();
+        workbench::FindDialog& dialog = f.window->findDialog();
         dialog.setOptions({.matchCase = true, .wholeWord = false});
         start(QStringLiteral("MOON"));
         QVERIFY(waitIdle());
@@ -292,7 +292,7 @@ private slots:
         openSearchView();
         // 停止 as soon as the first library is reported.
         bool pressed = false;
-        connect(f.window.get(), &workbench::TQuillmere::statusShown, this,
+        connect(f.window.get(), &workbench::MainWindow::statusShown, this,
                 [&](const QString& text) {
                     if (!pressed && text.startsWith(QStringLiteral("正在搜库："))) {
                         pressed = true;

@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3", "登高", "格式"}));
         QCOMPARE(f.currentRow(), 4);
         f.pressSave();
-        const storage::TLMDStringList saved = ReadLibrary(file("甲库"));
+        const storage::Container saved = ReadLibrary(file("甲库"));
         QCOMPARE(saved.GetArrayItem(storage::EntryItemIndex(3)).GetList(),
                  storage::Lines({Stored("风急天高猿啸哀"), Stored("渚清沙白鸟飞回")}));
         QCOMPARE(saved.GetArrayItem(storage::EntryItemIndex(4)).GetList(),

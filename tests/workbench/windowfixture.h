@@ -9,7 +9,7 @@
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
 #include "testservices.h"
-#include "workbench/quillmere1.h"
+#include "workbench/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -31,8 +31,8 @@ inline Bytes FileBytes(const std::filesystem::path& path) {
     return storage::ReadFileBytes(path);
 }
 
-inline storage::TLMDStringList ReadLibrary(const std::filesystem::path& path) {
-    storage::TLMDStringList library;
+inline storage::Container ReadLibrary(const std::filesystem::path& path) {
+    storage::Container library;
     library.LoadFromFile(path);
     return library;
 }
@@ -93,7 +93,7 @@ inline void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton
 /// Whether the library is in step with itself and with the rows of the entry
 /// list: rows = title list lines, 2 × entries + 4 items, the description of
 /// item 2i + 4 = title i. Gives the first difference in `why`.
-inline bool InStep(const storage::TLMDStringList& library, const QStringList& rows, QString* why) {
+inline bool InStep(const storage::Container& library, const QStringList& rows, QString* why) {
     const storage::Lines& titles = library.GetArrayItem(storage::kTitleListItem).GetList();
     if (std::size_t(rows.size()) != titles.size()) {
         *why = QStringLiteral("%1 rows, %2 titles").arg(rows.size()).arg(titles.size());
@@ -122,7 +122,7 @@ public:
     testservices::ScriptedPrompts prompts;
     testservices::RecordingDesktop desktop;
     testservices::ScriptedFileDialogs fileDialogs;
-    std::unique_ptr<workbench::TQuillmere> window;
+    std::unique_ptr<workbench::MainWindow> window;
 
     std::filesystem::path root() const { return home->path().toStdString(); }
 
@@ -145,8 +145,8 @@ public:
 
     /// Opens the window on the collection; the program folder is the
     /// collection's unless `programFolder` is given.
-    workbench::TQuillmere& open(const std::filesystem::path& programFolder = {}) {
-        window = std::make_unique<workbench::TQuillmere>(
+    workbench::MainWindow& open(const std::filesystem::path& programFolder = {}) {
+        window = std::make_unique<workbench::MainWindow>(
             workbench::Services{prompts, desktop, root(),
                                 programFolder.empty() ? root() : programFolder, &fileDialogs});
         window->show();

@@ -1,0 +1,463 @@
+// The export dialog EbookExportDialog on real widgets (offscreen), with scripted
+// prompts and file dialogs, over small template folders and libraries.
+#include "../ebook/scriptedfiledialogs.h"
+#include "../workbench/collectionbuilder.h"
+#include "../workbench/testservices.h"
+#include "ebook/bookcontainer.h"
+#include "ebook/bookfile.h"
+#include "ebook/jpegcodec.h"
+#include "ebook/picturetext.h"
+#include "storage/fileio.h"
+#include "storage/textcodec.h"
+#include "workbench/ebookexportdialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+
+using testservices::ScriptedFileDialogs;
+using testservices::ScriptedPrompts;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// A picture of 2 x 2 blocks of `block` pixels in four colours.
+Bytes blocksJpeg(int block, QColor a, QColor b, QColor c, QColor d) {
+    ebook::RgbPicture p;
+    p.width = p.height = 2 * block;
+    p.pixels.resize(std::size_t(p.width * p.height * 3));
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const QColor& col = y < block ? (x < block ? a : b) : (x < block ? c : d);
+            std::uint8_t* px = &p.pixels[std::size_t((y * p.width + x) * 3)];
+            px[0] = std::uint8_t(col.red());
+            px[1] = std::uint8_t(col.green());
+            px[2] = std::uint8_t(col.blue());
+        }
+    }
+    return ebook::EncodeJpeg(p, 98);
+}
+
+bool near(QColor x, QColor y) {
+    return std::abs(x.red() - y.red()) < 24 && std::abs(x.green() - y.green()) < 24 &&
+           std::abs(x.blue() - y.blue()) < 24;
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    storage::WriteFileAtomically(path, bytes);
+}
+
+fs::path toPath(const QString& text) {
+    return fs::path(text.toStdString());
+}
+
+QString fromPath(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+std::string gb(const char* utf8) {
+    return storage::Utf8ToGb18030(utf8);
+}
+
+const QColor kRed(200, 30, 30), kGreen(30, 180, 60), kBlue(40, 60, 200), kYellow(230, 210, 40);
+
+} // namespace
+
+class EbookExportDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedPrompts m_prompts;
+    ScriptedFileDialogs m_files;
+    storage::Container m_library;
+    storage::Container m_clipboard;
+    fs::path m_templates;
+    fs::path m_stub;
+    std::unique_ptr<ebook::EbookExportDialog> m_dialog;
+
+    fs::path dir() const { return toPath(m_dir->path()); }
+
+    /// Templates: "a正常" (both pictures), "b无框" (no frame), "c无底" (no
+    /// background), "d坏图" (a background that is no picture), and a file.
+    void writeTemplates() {
+        writeFile(m_templates / "a正常" / "1.jpg", blocksJpeg(8, kRed, kRed, kRed, kRed));
+        writeFile(m_templates / "a正常" / "2.jpg", blocksJpeg(8, kRed, kGreen, kBlue, kYellow));
+        writeFile(m_templates / "b无框" / "2.jpg", blocksJpeg(8, kBlue, kBlue, kBlue, kBlue));
+        writeFile(m_templates / "c无底" / "1.JPG", blocksJpeg(8, kGreen, kGreen, kGreen, kGreen));
+        writeFile(m_templates / "d坏图" / "2.jpg", Bytes{'n', 'o', 't'});
+        writeFile(m_templates / "readme.txt", Bytes{'x'});
+    }
+
+    ebook::EbookExportDialog& open(std::size_t rows = 3) {
+        m_dialog = std::make_unique<ebook::EbookExportDialog>(
+            ebook::EbookExportServices{m_prompts, m_files, QStringLiteral("/home/user/Desktop"),
+                                       m_templates, m_stub},
+            ebook::EbookExportLibrary{m_library, rows, QStringLiteral("唐诗库"), m_clipboard},
+            nullptr);
+        m_dialog->show();
+        return *m_dialog;
+    }
+
+    template <class T>
+    T* control(const char* name) const {
+        T* found = m_dialog->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    void chooseTemplate(int row) { control<QListWidget>("ListBox1")->setCurrentRow(row); }
+    void setOutput(const fs::path& path) {
+        control<QLineEdit>("EditName1")->setText(fromPath(path));
+    }
+    void clickOk() { QTest::mouseClick(control<QPushButton>("OK"), Qt::LeftButton); }
+
+    storage::Container bookOf(const fs::path& ebookFile) {
+        const ebook::BookLookup found = ebook::ReadBookFile(ebookFile);
+        if (found.state != ebook::BookState::Found) {
+            qWarning("%s", found.problem.c_str());
+        }
+        return found.book;
+    }
+
+    std::set<std::string> namesIn(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_templates = dir() / "QmSystem" / "ExeBook";
+        m_stub = dir() / "QmSystem" / "sYstem" / "LumarchBook.dll";
+        writeFile(m_stub, Bytes(4000, 0x5A));
+        m_library = collectionbuilder::MakeLibrary(collectionbuilder::NumberedEntries(3), "唐诗序");
+        m_clipboard.Clear();
+        m_clipboard.Add(storage::ContainerItem("copied", true, {"x"}));
+        m_prompts.reset();
+        m_files = {};
+    }
+
+    void cleanup() {
+        m_dialog.reset();
+        QStringList problems = m_prompts.problems();
+        problems << m_files.allProblems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    void layoutAndTexts() {
+        open();
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("电子书制作选项："));
+        QCOMPARE(m_dialog->size(), QSize(584, 402));
+        QCOMPARE(control<QWidget>("bsSkinPanel1")->size(), QSize(355, 220));
+        QCOMPARE(control<QLabel>("Image1")->height(), 24);
+        QCOMPARE(control<QLabel>("Image4")->height(), 24);
+        QCOMPARE(control<QLabel>("Image2")->width(), 8);
+        QCOMPARE(control<QLabel>("Image3")->width(), 8);
+        QCOMPARE(control<QWidget>("PaintBoxList1")->width(), 105);
+        QCOMPARE(control<QLabel>("ListBox1Caption")->text(), QStringLiteral("选择电子书界面"));
+        QCOMPARE(control<QListWidget>("ListBox1")->toolTip(), QStringLiteral("列表项"));
+        QCOMPARE(control<QLabel>("Label12")->text(), QStringLiteral("电子书存放路径："));
+        QCOMPARE(control<QLabel>("Label2")->text(), QStringLiteral("电子书启动时显示的提示信息："));
+        QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("电子书主标题："));
+        QCOMPARE(control<QPushButton>("ButtonXuanPH")->text(), QStringLiteral("选择"));
+        QCOMPARE(control<QPushButton>("OK")->text(), QStringLiteral("确定"));
+        QVERIFY(control<QPushButton>("OK")->isDefault());
+        QCOMPARE(control<QPushButton>("No")->text(), QStringLiteral("取消"));
+        QVERIFY(control<QLineEdit>("EditName1")->isReadOnly());
+        QCOMPARE(control<QLineEdit>("EditBT1")->text(), QStringLiteral("唐诗库"));
+        QVERIFY(control<QLabel>("ImageL")->isHidden());
+    }
+
+    void showingListsTemplateFoldersAndShowsTheFirst() {
+        writeTemplates();
+        ebook::EbookExportDialog& d = open();
+        QListWidget* list = control<QListWidget>("ListBox1");
+        QStringList rows;
+        for (int i = 0; i < list->count(); ++i) {
+            rows << list->item(i)->text();
+        }
+        QCOMPARE(rows, QStringList({"a正常", "b无框", "c无底", "d坏图"}));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(d.framePicturePath(), m_templates / "a正常" / "1.jpg");
+        QCOMPARE(d.backgroundPicturePath(), m_templates / "a正常" / "2.jpg");
+        QCOMPARE(d.editPanePicturePath(), m_templates / "a正常" / "2.jpg");
+        for (const char* strip : {"Image1", "Image2", "Image3", "Image4"}) {
+            const QPixmap pixmap = control<QLabel>(strip)->pixmap();
+            QCOMPARE(pixmap.size(), QSize(16, 16));
+            QVERIFY(near(pixmap.toImage().pixelColor(8, 8), kRed));
+        }
+        // The strips stretch the frame picture over their whole size.
+        const QImage top = control<QLabel>("Image1")->grab().toImage();
+        QVERIFY(near(top.pixelColor(350, 20), kRed));
+    }
+
+    void panesTileTheBackgroundFromTheTopLeft() {
+        writeTemplates();
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        for (const char* pane : {"PaintBoxList1", "PaintBoxEdit1"}) {
+            const QImage image = control<QWidget>(pane)->grab().toImage();
+            // Copies of the 16 x 16 picture laid edge to edge.
+            for (const int x : {0, 16, 32, 80}) {
+                for (const int y : {0, 16, 144}) {
+                    QVERIFY2(near(image.pixelColor(x + 4, y + 4), kRed), pane);
+                    QVERIFY2(near(image.pixelColor(x + 12, y + 4), kGreen), pane);
+                    QVERIFY2(near(image.pixelColor(x + 4, y + 12), kBlue), pane);
+                    QVERIFY2(near(image.pixelColor(x + 12, y + 12), kYellow), pane);
+                }
+            }
+        }
+    }
+
+    void templateWithoutFrameKeepsTheFrameShownBefore() {
+        writeTemplates();
+        ebook::EbookExportDialog& d = open();
+        chooseTemplate(1); // b无框
+        QCOMPARE(d.framePicturePath(), m_templates / "a正常" / "1.jpg");
+        QVERIFY(near(control<QLabel>("Image3")->pixmap().toImage().pixelColor(8, 8), kRed));
+        QCOMPARE(d.backgroundPicturePath(), m_templates / "b无框" / "2.jpg");
+        QCOMPARE(d.editPanePicturePath(), m_templates / "b无框" / "2.jpg");
+        QVERIFY(near(control<QWidget>("PaintBoxEdit1")->grab().toImage().pixelColor(5, 5), kBlue));
+
+        // The e-book takes the frame shown, and the new background.
+        setOutput(dir() / "b.exe");
+        clickOk();
+        const storage::Container book = bookOf(dir() / "b.exe");
+        QCOMPARE(book.GetCount(), std::size_t(12)); // six items and three entries
+        QCOMPARE(book.GetArrayItem(2).GetList(),
+                 storage::Lines{ebook::PictureTextOfFile(m_templates / "a正常" / "1.jpg")});
+        QCOMPARE(book.GetArrayItem(3).GetList(),
+                 storage::Lines{ebook::PictureTextOfFile(m_templates / "b无框" / "2.jpg")});
+    }
+
+    void templateWithoutBackgroundIsReportedAndGivesAnEmptyLine() {
+        writeTemplates();
+        ebook::EbookExportDialog& d = open();
+        m_prompts.expect(ScriptedPrompts::Kind::Error);
+        chooseTemplate(2); // c无底: a frame "1.JPG", no background
+        QVERIFY(m_prompts.calls().constLast().text.contains(QStringLiteral("2.jpg")));
+        QCOMPARE(d.framePicturePath(), m_templates / "c无底" / "1.JPG");
+        QVERIFY(near(control<QLabel>("Image1")->pixmap().toImage().pixelColor(8, 8), kGreen));
+        // The e-book's (and the left pane's) background is the missing file;
+        // the right pane keeps the picture it had.
+        QCOMPARE(d.backgroundPicturePath(), m_templates / "c无底" / "2.jpg");
+        QCOMPARE(d.editPanePicturePath(), m_templates / "a正常" / "2.jpg");
+        const QImage left = control<QWidget>("PaintBoxList1")->grab().toImage();
+        QVERIFY(!near(left.pixelColor(4, 4), kRed));
+        QVERIFY(near(control<QWidget>("PaintBoxEdit1")->grab().toImage().pixelColor(4, 4), kRed));
+
+        setOutput(dir() / "c.exe");
+        clickOk();
+        const storage::Container book = bookOf(dir() / "c.exe");
+        QCOMPARE(book.GetArrayItem(3).GetList(), storage::Lines{""});
+        QCOMPARE(book.GetArrayItem(2).GetList(),
+                 storage::Lines{ebook::PictureTextOfFile(m_templates / "c无底" / "1.JPG")});
+    }
+
+    void backgroundThatIsNoPictureIsReportedOnce() {
+        writeTemplates();
+        ebook::EbookExportDialog& d = open();
+        m_prompts.expect(ScriptedPrompts::Kind::Error);
+        chooseTemplate(3); // d坏图
+        QCOMPARE(d.backgroundPicturePath(), m_templates / "d坏图" / "2.jpg");
+        QCOMPARE(d.editPanePicturePath(), m_templates / "a正常" / "2.jpg");
+        // Painting the left pane over the broken file reports nothing more.
+        for (int i = 0; i < 3; ++i) {
+            control<QWidget>("PaintBoxList1")->grab();
+        }
+        QCOMPARE(m_prompts.calls().size(), 1);
+    }
+
+    void noTemplatesGiveNoPictures() {
+        // No templates folder at all.
+        ebook::EbookExportDialog& d = open();
+        QCOMPARE(control<QListWidget>("ListBox1")->count(), 0);
+        QVERIFY(d.framePicturePath().empty());
+        QVERIFY(d.backgroundPicturePath().empty());
+        QVERIFY(control<QLabel>("Image1")->pixmap().isNull());
+        setOutput(dir() / "none.exe");
+        clickOk();
+        const storage::Container book = bookOf(dir() / "none.exe");
+        QCOMPARE(book.GetArrayItem(2).GetList(), storage::Lines{""});
+        QCOMPARE(book.GetArrayItem(3).GetList(), storage::Lines{""});
+    }
+
+    void chooserStartsOnTheDesktopAndFillsThePath() {
+        open();
+        QLineEdit* edit = control<QLineEdit>("EditName1");
+        m_files.answer(QStringLiteral("/books/唐诗"));
+        QTest::mouseClick(control<QPushButton>("ButtonXuanPH"), Qt::LeftButton);
+        QCOMPARE(m_files.calls.size(), 1);
+        QCOMPARE(m_files.calls[0].title, QStringLiteral("导出电子书："));
+        QCOMPARE(m_files.calls[0].folder, QStringLiteral("/home/user/Desktop"));
+        QCOMPARE(m_files.calls[0].fileName, QString());
+        QCOMPARE(m_files.calls[0].filter, QStringLiteral("电子书[*.exe]|*.exe"));
+        QCOMPARE(edit->text(), QStringLiteral("/books/唐诗")); // used as typed, no ".exe" added
+
+        // Cancelled: the path stays. A double-click in the edit asks too.
+        m_files.answer(QString());
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QCOMPARE(m_files.calls.size(), 2);
+        QCOMPARE(edit->text(), QStringLiteral("/books/唐诗"));
+    }
+
+    void existingOutputAsksAgain() {
+        open();
+        const fs::path taken = dir() / "taken.exe";
+        writeFile(taken, Bytes{1, 2, 3});
+        setOutput(taken);
+
+        // OK: the chooser opens again and the dialog stays.
+        m_prompts.expect(ScriptedPrompts::Kind::Confirm, {}, true);
+        m_files.answer(fromPath(dir() / "other.exe"));
+        clickOk();
+        QCOMPARE(m_prompts.calls().size(), 1);
+        QCOMPARE(m_prompts.calls()[0].text, QStringLiteral("文件：[") + fromPath(taken) +
+                                                QStringLiteral("] \r已经存在 ，请您重新选择？"));
+        QCOMPARE(m_files.calls.size(), 1);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(control<QLineEdit>("EditName1")->text(), fromPath(dir() / "other.exe"));
+        QCOMPARE(storage::ReadFileBytes(taken), (Bytes{1, 2, 3}));
+        QVERIFY(!fs::exists(dir() / "other.exe"));
+
+        // Cancel closes the dialog; nothing is written.
+        setOutput(taken);
+        m_prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
+        clickOk();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(storage::ReadFileBytes(taken), (Bytes{1, 2, 3}));
+        QCOMPARE(m_clipboard.GetCount(), std::size_t(1)); // nothing was built
+    }
+
+    void missingStubIsReported() {
+        fs::remove(m_stub);
+        open();
+        setOutput(dir() / "book.exe");
+        const auto before = namesIn(dir());
+        const QString text = QStringLiteral("Lumarch自动电子书插件文件：[") + fromPath(m_stub) +
+                             QStringLiteral("] \r不存在 ，无法继续！");
+
+        // Cancel keeps the dialog open.
+        m_prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
+        clickOk();
+        QCOMPARE(m_prompts.calls().constLast().text, text);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(namesIn(dir()), before); // no e-book, no ".ku" left
+        QCOMPARE(m_clipboard.GetCount(), std::size_t(0));
+
+        // OK closes it.
+        m_prompts.expect(ScriptedPrompts::Kind::Confirm, {}, true);
+        clickOk();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(namesIn(dir()), before);
+    }
+
+    void okWithoutOutputWritesNothingAndStaysOpen() {
+        writeTemplates();
+        open();
+        const auto before = namesIn(dir());
+        clickOk();
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(m_prompts.calls().isEmpty());
+        QCOMPARE(namesIn(dir()), before);
+    }
+
+    void failedWriteStaysOpenWithoutMessage() {
+        open();
+        setOutput(dir() / "no-such-folder" / "book.exe");
+        clickOk();
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(m_prompts.calls().isEmpty());
+        QVERIFY(!fs::exists(dir() / "no-such-folder"));
+    }
+
+    void okWritesTheEbookAndCloses() {
+        writeTemplates();
+        open(2); // the entry list shows two of the three entries
+        setOutput(dir() / "唐诗");
+        control<QLineEdit>("EditXX1")->setText(QStringLiteral("  请慢慢读  "));
+        control<QLineEdit>("EditBT1")->setText(QStringLiteral(" 唐诗选 "));
+        clickOk();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(m_clipboard.GetCount(), std::size_t(0));
+        QCOMPARE(namesIn(dir()), (std::set<std::string>{"QmSystem", "唐诗"}));
+
+        const fs::path ebook = dir() / "唐诗";
+        struct stat info {};
+        QCOMPARE(::stat(ebook.c_str(), &info), 0);
+        QVERIFY(info.st_mode & S_IXUSR);
+        const Bytes bytes = storage::ReadFileBytes(ebook);
+        QCOMPARE(ebook::ReadOffsetField(bytes), std::optional<std::uint64_t>(4000));
+        const storage::Container book = bookOf(ebook);
+        QCOMPARE(book.GetCount(), std::size_t(10)); // six items and two entries
+        QCOMPARE(book.GetArrayItem(0).Description, gb("唐诗选   [Lumarch软件电子书工具]"));
+        QCOMPARE(book.GetArrayItem(0).GetList(), storage::Lines{gb("请慢慢读")});
+        QCOMPARE(book.GetArrayItem(4).Description, gb("唐诗库"));
+        QCOMPARE(book.GetArrayItem(4).GetList(), storage::Lines{gb("唐诗序")});
+        QCOMPARE(ebook::ChapterNames(book),
+                 (std::vector<std::string>{gb("唐诗库"), gb("诗1"), gb("诗2")}));
+    }
+
+    void blankTitleGivesJustTheSuffix() {
+        open();
+        control<QLineEdit>("EditBT1")->setText(QStringLiteral("    "));
+        setOutput(dir() / "blank.exe");
+        clickOk();
+        QCOMPARE(bookOf(dir() / "blank.exe").GetArrayItem(0).Description,
+                 gb("   [Lumarch软件电子书工具]"));
+    }
+
+    void secondOkAndCancelDuringAWriteAreIgnored() {
+        m_library = collectionbuilder::MakeLibrary(collectionbuilder::NumberedEntries(2000));
+        ebook::EbookExportDialog& d = open(2000);
+        setOutput(dir() / "big.exe");
+        bool ranDuringWrite = false;
+        // Runs in the first turn of the event loop that the export allows.
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            ranDuringWrite = d.isWriting();
+            QTest::mouseClick(control<QPushButton>("OK"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("No"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("ButtonXuanPH"), Qt::LeftButton);
+            d.close();
+        });
+        clickOk();
+        QVERIFY(ranDuringWrite);
+        QVERIFY(!d.isWriting());
+        // One export, no question about the file it was writing, no chooser.
+        QVERIFY(m_prompts.calls().isEmpty());
+        QVERIFY(m_files.calls.isEmpty());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(ebook::ChapterNames(bookOf(dir() / "big.exe")).size(), std::size_t(2001));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QApplication app(argc, argv);
+    EbookExportDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ebookexportdialog_test.moc"

@@ -1,0 +1,147 @@
+// EbookExportDialog, the export options dialog: the user picks an e-book template
+// (previewed as the reader's frame and background), an output file, a book
+// title and a start message; OK writes the e-book (ebook/ebookexport.h).
+// Handlers keep the dialog's names (FormShow, ListBox1ListBoxClick,
+// PaintBoxList1Paint, PaintBoxEdit1Paint, ButtonXuanPHClick, OKClick).
+#pragma once
+
+#include "storage/container.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QPushButton;
+class QSplitter;
+
+namespace platform {
+class FileDialogs;
+class Prompts;
+} // namespace platform
+
+namespace ebook {
+
+/// What the dialog needs from outside.
+struct EbookExportServices {
+    platform::Prompts& prompts;
+    platform::FileDialogs& fileDialogs;
+    /// Where the file chooser starts (the user's desktop; may be empty).
+    QString desktopFolder;
+    /// The templates folder "QmSystem\ExeBook" and the reader stub
+    /// "QmSystem\sYstem\LumarchBook.dll", resolved in the program folder.
+    std::filesystem::path templatesFolder;
+    std::filesystem::path readerStub;
+};
+
+/// The library being exported, from the main window.
+struct EbookExportLibrary {
+    const storage::Container& library; ///< StringList
+    std::size_t entryRows;             ///< rows of the entry list
+    QString libraryName;               ///< the name selected in the library selector
+    storage::Container& scratch;       ///< StringListCopy1, left empty by an export
+};
+
+/// A control that paints through a handler (the preview panes).
+class PaintBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> onPaint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// The title and filter of the output chooser.
+inline constexpr const char* kChooserTitle = "导出电子书：";
+inline constexpr const char* kChooserFilter = "电子书[*.exe]|*.exe";
+
+/// The question when something is at the output path, and the message when
+/// the reader stub is missing ("\r" is one carriage return).
+QString OutputExistsText(const QString& output);
+QString StubMissingText(const QString& stub);
+
+class EbookExportDialog final : public QDialog {
+    Q_OBJECT
+public:
+    EbookExportDialog(EbookExportServices services, EbookExportLibrary library, QWidget* owner);
+    ~EbookExportDialog() override;
+
+    // Handlers.
+    void FormShow();
+    void ListBox1ListBoxClick();
+    void PaintBoxList1Paint(QPainter& painter);
+    void PaintBoxEdit1Paint(QPainter& painter);
+    void ButtonXuanPHClick();
+    void OKClick();
+
+    /// The frame picture path (empty until a template with "1.jpg" has been
+    /// shown), the background picture path (the e-book's and the left
+    /// pane's) and the right pane's picture path.
+    const std::filesystem::path& framePicturePath() const { return m_framePath; }
+    const std::filesystem::path& backgroundPicturePath() const { return m_backgroundPath; }
+    const std::filesystem::path& editPanePicturePath() const { return m_editPanePath; }
+    /// True while OK writes an e-book; OK, the chooser and closing are ignored.
+    bool isWriting() const { return m_writing; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupUi();
+    void showFrame(const QImage& picture);
+    /// Tiles the picture at `path` over `painter`'s device, when `path` names
+    /// a file holding a picture; otherwise draws nothing.
+    void paintTiled(QPainter& painter, const std::filesystem::path& path);
+    /// Lets the window paint and take input during a long export, about once
+    /// per frame (the first call of an export always does).
+    void letEventsRun();
+
+    EbookExportServices m_services;
+    EbookExportLibrary m_library;
+    std::filesystem::path m_framePath;
+    std::filesystem::path m_backgroundPath;
+    std::filesystem::path m_editPanePath;
+    /// Decoded pane pictures by path, until the next template is shown.
+    std::map<std::filesystem::path, QImage> m_paneCache;
+    bool m_shown = false;
+    bool m_writing = false;
+    QElapsedTimer m_sinceEvents;
+
+    // Controls, top to bottom.
+    QWidget* ListBox1Frame = nullptr;
+    QLabel* ListBox1Caption = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QWidget* bsSkinPanel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Image4 = nullptr;
+    QSplitter* bsSkinSplitter1 = nullptr;
+    PaintBox* PaintBoxList1 = nullptr;
+    PaintBox* PaintBoxEdit1 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* EditName1 = nullptr;
+    QPushButton* ButtonXuanPH = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EditXX1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* EditBT1 = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* No = nullptr;
+    QLabel* ImageL = nullptr;
+};
+
+} // namespace ebook

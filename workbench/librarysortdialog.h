@@ -1,0 +1,60 @@
+// LibrarySortDialog, the sort dialog of the library selector: the category's library
+// names in a list whose lines the user puts into a new order by dragging,
+// then 确认 or 取消. The dialog exists only while it is shown.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QStringList>
+
+class QListWidget;
+class QPushButton;
+
+namespace workbench {
+
+/// Where a line dragged from row `selected` goes when dropped on `target`
+/// (the row under the pointer, or `count` below the last line): the new row,
+/// or -1 when nothing moves (a negative target or the line itself). A target
+/// past the last line becomes the last line.
+int SortDropRow(int target, int selected, int count);
+
+class LibrarySortDialog final : public QDialog {
+    Q_OBJECT
+public:
+    /// The dialog over `parent` (centred on it, styled like it) listing `names`.
+    LibrarySortDialog(const QStringList& names, QWidget* parent);
+
+    /// The lines of the list, in their present order.
+    QStringList lines() const;
+
+    QListWidget* ListBox1 = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* No = nullptr;
+
+    /// A drop at `at` (viewport coordinates of ListBox1) of the selected line.
+    void ListBox1DragDrop(const QPoint& at);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// Mouse and key events of the list that drive a drag; true when consumed.
+    bool listEvent(QEvent* event);
+    /// The row the selected line goes to when dropped at `at`, or -1.
+    int dropRow(const QPoint& at) const;
+    /// Marks where the dragged line would go: a bar at the edge of the line
+    /// it would pass, hidden when nothing would move.
+    void showDropMark(const QPoint& at);
+    void endDrag();
+
+    /// A drag of the selected line: pending from the press of the left
+    /// button, active once the pointer has moved far enough.
+    struct Drag {
+        bool pending = false;
+        bool active = false;
+        QPoint start;
+    } m_drag;
+    QWidget* m_dropMark = nullptr;
+};
+
+} // namespace workbench

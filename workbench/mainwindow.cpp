@@ -1,0 +1,583 @@
+// The main window: construction, start-up and exit, categories and the
+// loading of libraries. Entries, saving, the mode and the panes are in
+// mainwindowpanes.cpp.
+#include "workbench/mainwindow.h"
+
+#include "platform/desktop.h"
+#include "platform/paths.h"
+#include "platform/prompts.h"
+#include "platform/waitcursor.h"
+#include "storage/casepath.h"
+#include "storage/errors.h"
+#include "storage/librarylayout.h"
+#include "workbench/appearance.h"
+#include "workbench/controls.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <exception>
+#include <system_error>
+
+namespace workbench {
+namespace {
+
+constexpr int kStatusClearMs = 180;
+
+const QString kUpdating = QStringLiteral("更新：");
+const QString kListing = QStringLiteral("装入：");
+const QString kListed = QStringLiteral("装入完毕！");
+
+} // namespace
+
+/// Marks a load in progress for its lifetime. While it is set, every
+/// category, library, entry, save and mode command is ignored, and a request
+/// to close the window waits until the load has ended. User input that
+/// arrives meanwhile is not lost: the load lets only non-input events run
+/// (painting, timers), so clicks and keys wait in the queue and are handled
+/// in order once the load has finished.
+class MainWindow::LoadGuard {
+public:
+    explicit LoadGuard(MainWindow& window) : m_window(window) { m_window.m_loading = true; }
+    ~LoadGuard() {
+        m_window.m_loading = false;
+        if (m_window.m_closeRequested) {
+            m_window.m_closeRequested = false;
+            QTimer::singleShot(0, &m_window, &QWidget::close);
+        }
+    }
+    LoadGuard(const LoadGuard&) = delete;
+    LoadGuard& operator=(const LoadGuard&) = delete;
+
+private:
+    MainWindow& m_window;
+};
+
+MainWindow::MainWindow(Services services, QWidget* parent)
+    : QMainWindow(parent), m_services(services), m_settings(services.collectionRoot),
+      m_model(services.collectionRoot) {
+    setObjectName(QStringLiteral("Quillmere"));
+    m_ui.setupUi(this);
+    m_ui.ListBox1->setModel(&m_titles);
+    m_clearStatus.setSingleShot(true);
+    m_clearStatus.setInterval(kStatusClearMs);
+    connect(&m_clearStatus, &QTimer::timeout, m_ui.bsSkinStatusPanel1, &QLabel::clear);
+    ApplyFonts(this, m_ui);
+    connectHandlers();
+    FormCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+QAbstractButton* MainWindow::CategoryButton(int number) const {
+    return m_ui.CategoryGroup->button(number);
+}
+
+void MainWindow::connectHandlers() {
+    connect(m_ui.CategoryGroup, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { ShiciKuClick(button); });
+    connect(m_ui.List, &QComboBox::currentIndexChanged, this, &MainWindow::onLibrarySelected);
+    connect(m_ui.bsSkinUpDown1, &PageArrows::released, this, &MainWindow::onPageArrowsReleased);
+    connect(m_ui.ShuaxinList, &QAction::triggered, this, [this] { ShuaxinListClick(); });
+    connect(m_ui.ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { onEntryRowActivated(current.row()); });
+    connect(m_ui.ListBox1, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (QApplication::mouseButtons() & Qt::LeftButton) {
+            onEntryRowActivated(index.row());
+        }
+    });
+    connect(m_ui.SaveKU1, &QAction::triggered, this, [this] { SaveKU1Execute(); });
+    connect(m_ui.ComBoZhiDu1, &QComboBox::currentIndexChanged, this,
+            &MainWindow::ComBoZhiDu1Change);
+    connect(m_ui.ModeGroup, &QActionGroup::triggered, this, &MainWindow::ZhiDu0Click);
+    connect(m_ui.SQup1, &QAction::triggered, this, [this] { SQup1Click(); });
+    connect(m_ui.HelpF, &QAction::triggered, this, [this] { HelpFExecute(); });
+    for (QAction* exportBook : {m_ui.DaoChuExe1, m_ui.N44}) {
+        connect(exportBook, &QAction::triggered, this, [this] { DaoChuExe1Execute(); });
+    }
+    for (QAction* edit : {m_ui.EditUndo1, m_ui.EditCopy1, m_ui.EditCut1, m_ui.EditPaste1,
+                          m_ui.EditDelete1, m_ui.EditSelectAll1}) {
+        connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
+    }
+
+    for (QTextEdit* pane : {m_ui.RichMain, m_ui.RichZZhBZh}) {
+        pane->viewport()->installEventFilter(this);
+        connect(pane, &QWidget::customContextMenuRequested, this, [this, pane](const QPoint& at) {
+            m_ui.bsSkinPopupMenu1->exec(pane->mapToGlobal(at));
+        });
+    }
+    // Typing sets a pane's modified mark, and with it the Save command.
+    for (QTextEdit* pane : {m_ui.RichMain, m_ui.RichZZhBZh}) {
+        connect(pane->document(), &QTextDocument::modificationChanged, this,
+                &MainWindow::syncSaveAction);
+    }
+    // RichMainChange: the line counter follows the text and its wrapping.
+    connect(m_ui.RichMain, &QTextEdit::textChanged, this, &MainWindow::refreshLineCounter);
+    connect(m_ui.RichMain->document()->documentLayout(),
+            &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &MainWindow::refreshLineCounter);
+    for (MarginPanel* margin : {m_ui.PanelLeft, m_ui.PanelRight, m_ui.PanelTop, m_ui.PanelBottom}) {
+        connect(margin, &MarginPanel::clicked, this, &MainWindow::PanelLeftClick);
+    }
+    for (MarginPanel* margin : {m_ui.PanelBZTop1, m_ui.PanelBZBoot1}) {
+        connect(margin, &MarginPanel::clicked, this, &MainWindow::PanelBZTop1Click);
+    }
+    m_ui.PanelMain->installEventFilter(this);
+    m_ui.List->installEventFilter(this);
+    connectEntryHandlers();
+    connectFindAndBookmarkHandlers();
+    connectLibraryHandlers();
+    connectLookHandlers();
+    connectSearchHandlers();
+
+    connect(m_ui.List, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
+}
+
+// ---- Start-up and exit ------------------------------------------------------
+
+void MainWindow::FormCreate() {
+    m_applicationTitle = QString::fromLatin1(kBuiltInCaption);
+
+    std::error_code error;
+    const std::filesystem::path companion =
+        storage::ResolvePath(m_services.programFolder, kCompanionProgram);
+    if (std::filesystem::is_regular_file(companion, error)) {
+        m_services.desktop.startProgram(QString::fromStdString(companion.string()),
+                                        {QStringLiteral("1"), QStringLiteral("6")});
+    }
+
+    m_settings.EnsureFolder();
+    storage::IniFile copy;
+    try {
+        copy = m_settings.Load();
+    } catch (const storage::Error&) {
+        // An unreadable settings file gives the defaults, like a missing one.
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const StartupSettings settings = ReadStartupSettings(copy, DefaultWindowSize(workArea.width()));
+
+    m_skin = settings.skin;
+    QAction* skinItems[] = {m_ui.N19, m_ui.N20, m_ui.N30, m_ui.N57};
+    skinItems[int(m_skin)]->setChecked(true);
+    ApplySkin(this, m_ui, m_skin);
+
+    resize(settings.size.width, settings.size.height);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), workArea));
+
+    if (!settings.caption.empty()) {
+        m_applicationTitle = QString::fromStdString(settings.caption);
+    }
+    QToolButton* relabelled[] = {m_ui.ShiciKu, m_ui.KuoZhanKu, m_ui.YongHuKu, m_ui.QiTaKu};
+    for (std::size_t i = 0; i < settings.buttonCaptions.size(); ++i) {
+        if (!settings.buttonCaptions[i].empty()) {
+            relabelled[i]->setText(QString::fromStdString(settings.buttonCaptions[i]));
+        }
+    }
+    clearModifiedMarks();
+    setWindowTitle(m_applicationTitle);
+    RestoreReadingPosition(settings);
+    clearModifiedMarks();
+}
+
+void MainWindow::RestoreReadingPosition(const StartupSettings& settings) {
+    const ReadingPosition& p = settings.position;
+    // A stored number from 11 to 19 passes the range test but names no
+    // button; it is treated like no stored position at all.
+    QAbstractButton* button = IsCategory(p.category) ? CategoryButton(p.category) : nullptr;
+    if (button == nullptr) {
+        m_ui.YongHuKu->setChecked(true);
+        ShiciKuClick(m_ui.YongHuKu);
+        setModeSelector(0);
+        return;
+    }
+    button->setChecked(true);
+    ShiciKuClick(button);
+    setModeSelector(settings.readWrite ? 1 : 0);
+    if (p.library >= 0 && p.library < m_ui.List->count()) {
+        selectLibraryRow(p.library);
+    }
+    if (p.entry >= 0 && p.entry < m_titles.rowCount()) {
+        m_ui.ListBox1->clearSelection();
+        selectEntryRow(p.entry);
+        ListBox1ListBoxClick();
+        m_ui.ListBox1->setFocus();
+    }
+    if (p.caret != -1) {
+        selectInMainText(p.caret, p.selectionLength);
+        m_ui.RichMain->setFocus();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void MainWindow::FormShow() {
+    SQup1Click();
+    // The restored entry was selected before the list had its size; bring it
+    // to the middle once the list is laid out.
+    QTimer::singleShot(0, this, [this] {
+        m_ui.ListBox1->scrollTo(m_ui.ListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+        m_ui.RichMain->ensureCursorVisible(); // the restored caret, once the text is laid out
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    FormClose(event);
+}
+
+void MainWindow::FormClose(QCloseEvent* event) {
+    if (m_loading) {
+        // Closed in the middle of a load: close once the load has ended.
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    abandonSearch();
+    // A library that cannot be written keeps the window open, with the text
+    // still in it.
+    if (!guarded([this] { saveLibrary(); })) {
+        event->ignore();
+        return;
+    }
+    // The reading position and the size are worth reporting when they cannot
+    // be kept, but not worth keeping the user from closing the window.
+    guarded([this] {
+        storage::IniFile copy = m_settings.Load();
+        ExitState state;
+        state.categoryShown = IsCategory(m_model.currentCategory());
+        const QTextCursor cursor = m_ui.RichMain->textCursor();
+        state.position = {
+            m_model.currentCategory(), m_ui.List->currentIndex(),
+            m_ui.ListBox1->currentIndex().isValid() ? m_ui.ListBox1->currentIndex().row() : -1,
+            cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int screenHeight = screen != nullptr ? screen->geometry().height() : height() + 31;
+        state.sizeWritable =
+            frameGeometry().height() < screenHeight - 30 && !isMaximized() && !isFullScreen();
+        state.size = {width(), height()};
+        WriteExitSettings(copy, state);
+        m_settings.EnsureFolder();
+        m_settings.Save(copy);
+    });
+    event->accept();
+}
+
+bool MainWindow::guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        m_services.prompts.error(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+// ---- Categories ---------------------------------------------------------------
+
+void MainWindow::ShiciKuClick(QAbstractButton* button) {
+    const int number = m_ui.CategoryGroup->id(button);
+    if (number < 0) {
+        return; // not one of the eleven buttons
+    }
+    if (m_loading) {
+        syncCategoryButtons();
+        return;
+    }
+    if (!guarded([&] { selectCategory(button, number); })) {
+        syncCategoryButtons();
+    }
+}
+
+void MainWindow::syncCategoryButtons() {
+    // The button of the category shown is the pressed one (the user category
+    // before any is shown).
+    const int shown = m_model.currentCategory();
+    QAbstractButton* button = CategoryButton(shown == 0 ? kUserCategory : shown);
+    if (button != nullptr) {
+        button->setChecked(true);
+    }
+}
+
+void MainWindow::selectCategory(QAbstractButton* button, int number) {
+    abandonSearch();
+    platform::WaitCursor wait;
+    saveLibrary();
+    button->setChecked(true); // in the group: every other button is released
+
+    {
+        const QSignalBlocker blocker(m_ui.List);
+        m_ui.List->clear();
+    }
+    m_shownLibrary.clear();
+    m_titles.clear();
+    m_shownRow = -1;
+    clearPanes();
+
+    const CategoryContents contents = m_model.SelectCategory(number);
+    std::exception_ptr failure;
+    if (IsCategory(number)) {
+        setEntryCommandsForCategory(true);
+        m_ui.PanelFind->hide();
+        m_ui.Panel1->show();
+        // No library of this category is loaded yet: the panes stay
+        // read-only until one is, so nothing typed here can reach the
+        // library loaded before.
+        updatePaneWritability();
+        if (contents.hasCatalog) {
+            QStringList names;
+            names.reserve(qsizetype(contents.libraries.size()));
+            for (const std::string& name : contents.libraries) {
+                names.append(QString::fromStdString(name));
+            }
+            {
+                const QSignalBlocker blocker(m_ui.List);
+                m_ui.List->addItems(names);
+                m_ui.List->setCurrentIndex(names.isEmpty() ? -1 : 0);
+            }
+            // The drop-down list shows whole names, even where the column
+            // is narrower.
+            m_ui.List->view()->setMinimumWidth(
+                m_ui.List->view()->sizeHintForColumn(0) +
+                m_ui.List->view()->verticalScrollBar()->sizeHint().width() + 8);
+            m_ui.List->setFocus();
+            m_ui.bsSkinUpDown1->setMaximum(int(names.size()) - 1);
+            if (!names.isEmpty()) {
+                // Loaded exactly once, also when the first name equals the
+                // name shown before.
+                try {
+                    changeLibrary();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+        } else {
+            m_ui.bsSkinUpDown1->setMaximum(-1);
+            m_ui.List->update();
+        }
+    } else {
+        setEntryCommandsForCategory(false);
+        m_ui.Panel1->hide();
+        m_ui.PanelFind->show();
+        m_ui.EditFind->setFocus();
+        setPanesWritable(false);
+    }
+    m_model.FinishCategorySelection();
+    clearModifiedMarks();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void MainWindow::setEntryCommandsForCategory(bool category) {
+    for (QAction* item : m_ui.entryAndLibraryItems()) {
+        item->setVisible(category);
+    }
+    for (QAction* item : m_ui.ListPop->actions()) {
+        item->setVisible(category || item == m_ui.NCOPYxm);
+    }
+    m_ui.SQadd1->setVisible(category);
+}
+
+// ---- Libraries ----------------------------------------------------------------
+
+void MainWindow::onLibrarySelected(int index) {
+    if (m_loading) {
+        // Cannot come from the user (input waits for the load); keep the
+        // selector on the library being listed.
+        const QSignalBlocker blocker(m_ui.List);
+        m_ui.List->setCurrentIndex(m_ui.List->findText(m_shownLibrary));
+        return;
+    }
+    if (index < 0 || m_ui.List->itemText(index) == m_shownLibrary) {
+        return; // the name shown did not change
+    }
+    ListChange();
+}
+
+void MainWindow::ListChange() {
+    if (m_loading) {
+        return;
+    }
+    guarded([this] { changeLibrary(); });
+}
+
+void MainWindow::changeLibrary() {
+    const QString previous = m_shownLibrary;
+    m_shownLibrary = m_ui.List->currentText();
+    try {
+        reloadLibrary();
+    } catch (...) {
+        // The library shown could not be saved, so the other one was not
+        // loaded: the selector goes back to the name of the one still shown.
+        if (m_model.libraryLoaded() && !previous.isEmpty() &&
+            m_model.libraryPath() != m_model.LibraryFile(m_shownLibrary.toStdString())) {
+            m_shownLibrary = previous;
+            const QSignalBlocker blocker(m_ui.List);
+            m_ui.List->setCurrentIndex(m_ui.List->findText(previous));
+            m_ui.bsSkinUpDown1->setPosition(m_ui.List->currentIndex());
+        }
+        throw;
+    }
+    m_ui.bsSkinUpDown1->setPosition(m_ui.List->currentIndex());
+}
+
+void MainWindow::onPageArrowsReleased(int position) {
+    if (m_loading) {
+        return;
+    }
+    selectLibraryRow(position);
+}
+
+void MainWindow::selectLibraryRow(int row) {
+    // Runs ListChange through the selector when the name shown changes.
+    m_ui.List->setCurrentIndex(row);
+}
+
+void MainWindow::ShuaxinListClick() {
+    if (m_loading) {
+        return;
+    }
+    guarded([this] { reloadLibrary(); });
+}
+
+void MainWindow::reloadLibrary() {
+    if (!IsCategory(m_model.currentCategory())) {
+        listSearchResults();
+        return;
+    }
+    if (m_ui.List->currentIndex() < 0) {
+        return;
+    }
+    const std::filesystem::path path = m_model.LibraryFile(m_ui.List->currentText().toStdString());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        // A library listed without its file: nothing to load and nothing to
+        // report. The library shown so far is saved and put away, so the
+        // list and the panes never show one library under another's name.
+        if (m_model.libraryLoaded()) {
+            saveLibrary();
+            m_model.ReleaseLibrary();
+            m_titles.clear();
+            m_shownRow = -1;
+            clearPanes();
+            updatePaneWritability();
+        }
+        return;
+    }
+    saveLibrary();
+    loadLibrary(path);
+}
+
+void MainWindow::loadLibrary(const std::filesystem::path& path) {
+    std::exception_ptr writeFailure;
+    {
+        const LoadGuard guard(*this);
+        const platform::WaitCursor wait;
+        m_clearStatus.stop();
+        setPanesWritable(false);
+        ResetScrollBars();
+        clearPanes();
+        m_titles.clear();
+        m_shownRow = -1;
+
+        const int format = m_model.OpenLibrary(path);
+        syncSaveAction();
+        TitleBatcher batcher(
+            m_titles, [this](const QString& text) { showStatus(text); },
+            [this] { letEventsRun(); });
+        if (format < storage::kLibraryFormat) {
+            batcher.setPrefix(kUpdating);
+            m_model.UpgradeOpenLibrary([&](const std::string& title) { batcher.add(title); });
+            batcher.flush();
+            // Written back at once in read-write mode. A failure is reported
+            // once the library is listed; the library stays modified, so the
+            // next save tries again.
+            try {
+                writeLibrary();
+            } catch (...) {
+                writeFailure = std::current_exception();
+            }
+        }
+        showTexts(m_model.EntryTexts(-1));
+        if (format == storage::kLibraryFormat) {
+            batcher.setPrefix(kListing);
+            for (const std::string& title : m_model.Titles()) {
+                batcher.add(title);
+            }
+            batcher.flush();
+        }
+        finishListing();
+        clearModifiedMarks();
+        m_model.FinishLoad();
+    }
+    updatePaneWritability();
+    if (writeFailure) {
+        std::rethrow_exception(writeFailure);
+    }
+}
+
+void MainWindow::listSearchResults() {
+    {
+        const LoadGuard guard(*this);
+        const platform::WaitCursor wait;
+        m_clearStatus.stop();
+        ResetScrollBars();
+        TitleBatcher batcher(
+            m_titles, [this](const QString& text) { showStatus(text); },
+            [this] { letEventsRun(); });
+        batcher.setPrefix(kListing);
+        const storage::Container& results = m_model.StringList();
+        for (std::size_t i = 0; i < results.GetCount(); i += 2) {
+            batcher.add(results.GetArrayItem(i).Description);
+        }
+        batcher.flush();
+        if (m_titles.rowCount() > 0) {
+            selectEntryRow(0);
+            showCurrentEntry();
+        }
+        finishListing();
+    }
+}
+
+void MainWindow::finishListing() {
+    showStatus(kListed);
+    m_ui.bsSkinStatusPanel1->repaint();
+    // The message stays for a moment; a timer clears it, the window is not held.
+    m_clearStatus.start();
+}
+
+void MainWindow::letEventsRun() {
+    // Painting and timers run; user input waits until the load has finished.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::showStatus(const QString& text) {
+    m_ui.bsSkinStatusPanel1->setText(text);
+    emit statusShown(text);
+}
+
+} // namespace workbench

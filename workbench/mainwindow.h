@@ -1,0 +1,345 @@
+// MainWindow, the main window of the workbench: the category bar, the library
+// column, the two text panes, the menus and the status bar. Handlers keep the
+// workbench's names (ShiciKuClick, ListChange, ShuaxinListClick, FormClose …)
+// and leave the state and the library to WorkbenchModel.
+#pragma once
+
+#include "platform/filedialogs.h"
+#include "platform/settings.h"
+#include "workbench/findstep.h"
+#include "workbench/mainwindowui.h"
+#include "workbench/startupsettings.h"
+#include "workbench/titlelist.h"
+#include "workbench/workbenchmodel.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QTextEdit;
+class QToolButton;
+
+namespace platform {
+class Desktop;
+class Prompts;
+} // namespace platform
+
+namespace workbench {
+
+class FindDialog;
+class ReplaceDialog;
+
+/// What the window needs from outside.
+struct Services {
+    platform::Prompts& prompts;
+    platform::Desktop& desktop;
+    /// Category folders and the settings file live below it.
+    std::filesystem::path collectionRoot;
+    /// The folder of the program (companion program, Readme.txt).
+    std::filesystem::path programFolder;
+    /// The open and save dialogs; null: the dialogs on screen.
+    platform::FileDialogs* fileDialogs = nullptr;
+};
+
+/// The window's own caption, also the application title until the settings
+/// give another.
+inline constexpr const char* kBuiltInCaption = "Quillmerev6.00";
+/// The companion program started when present.
+inline constexpr const char* kCompanionProgram = "Lumarch&Buddy.exe";
+
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Creates the window and runs the start-up sequence (FormCreate).
+    explicit MainWindow(Services services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const WorkbenchModel& model() const { return m_model; }
+    const Quillmere1Ui& ui() const { return m_ui; }
+    /// The application title: the caption of the window and of every prompt.
+    const QString& applicationTitle() const { return m_applicationTitle; }
+    /// The button of category `number` (20: the search button), or null.
+    QAbstractButton* CategoryButton(int number) const;
+    /// True while a library's titles are being listed.
+    bool isLoading() const { return m_loading; }
+
+    // Entry editing (mainwindowentries.cpp). AddEntry appends an entry titled
+    // `titleOrPath`, or, with `isTextFile`, one read from that text file.
+    void AddEntry(const QString& titleOrPath, bool isTextFile = false);
+    void NewJExecute();
+    void ReNameClick();
+    void DelXMClick();
+    void XMcopyExecute();
+    void XMcutExecute();
+    void XMpesExecute();
+    void CopyListIT1Click();
+    void ListPopPopup();
+    void ListBox1MouseDown(Qt::MouseButton button, const QPoint& at);
+    /// Whether a drop of the dragged entry at `at` (viewport coordinates)
+    /// moves it.
+    bool ListBox1DragOver(const QPoint& at);
+    void ListBox1DragDrop(const QPoint& at);
+
+    // Find, replace and bookmarks (mainwindowfind.cpp, mainwindowbookmarks.cpp).
+    /// One forward step of the search for `text` in the active editor, from
+    /// the end of its selection: selects the next occurrence, focuses the
+    /// editor and returns true. False at once with an empty text or no active
+    /// editor; false with a beep when nothing more is found.
+    bool FindStep(const QString& text, FindOptions options);
+    /// The find dialog, made on first use and kept with its text and options
+    /// (F3 searches for its text).
+    FindDialog& findDialog();
+    ReplaceDialog& replaceDialog();
+    void FindTxt1Execute();
+    void FindNext1Execute();
+    void RespTH1Execute();
+    void FindDialog1Find();
+    void ReplaceDialog1Find();
+    /// 替换 (`all` false) and 替换全部 (`all` true).
+    void ReplaceDialog1Replace(bool all);
+    void SQadd1Execute();
+    void SQdel1Execute();
+    /// Follows the bookmark named `name` (the click on its item).
+    void BookmarkJump(const QString& name);
+
+private:
+    void connectFindAndBookmarkHandlers();
+    /// The pane of the active editor, or null.
+    QTextEdit* activeEditorPane() const;
+    void replaceInActiveEditor(bool all);
+    void addBookmark();
+    void jumpToBookmark(const std::string& name);
+    /// Appends the item of bookmark `name`, the `number`th, to the 书签 menu.
+    void addBookmarkItem(const std::string& name, int number);
+    /// Selects `length` characters from `start` in the main text, both kept
+    /// inside the text.
+    void selectInMainText(int start, int length);
+
+    FindDialog* m_findDialog = nullptr;
+    ReplaceDialog* m_replaceDialog = nullptr;
+
+public:
+    // Handlers, named as the workbench names them.
+    void ShiciKuClick(QAbstractButton* button);
+    void ListChange();
+    void ShuaxinListClick();
+    void ListBox1ListBoxClick();
+    void ListEnter();
+    void SaveKU1Execute();
+    void StoreEdits();
+    void WriteLibrary();
+    void ComBoZhiDu1Change(int index);
+    void ZhiDu0Click(QAction* item);
+    void ResetScrollBars();
+    void RichMainMouseDown();
+    void PanelLeftClick();
+    void PanelBZTop1Click();
+    void SQup1Click();
+    void N19Click();
+    void HelpFExecute();
+    /// 导出库为电子书...: the export dialog (mainwindowebook.cpp).
+    void DaoChuExe1Execute();
+
+    // Library management, import and export (mainwindowlibrary.cpp,
+    // mainwindowtransfer.cpp). Each command keeps the library files of the
+    // category, its catalog and the library selector in step.
+    void NewKuExecute();
+    void RnameKuClick();
+    void DelKuClick();
+    void PaiXuClick();
+    void DaoRu1Click();
+    void DaoChu1Click();
+    void DaoRuTxt1Click();
+    void SaveAsTxt1Click();
+
+private:
+    void connectLibraryHandlers();
+    /// The items of the library selector, in its order.
+    QStringList selectorItems() const;
+    /// The same as the catalog stores them (UTF-8).
+    std::vector<std::string> selectorNames() const;
+    /// The library selector := `names` with row `current` selected, without
+    /// loading anything; the page arrows follow.
+    void setSelectorNames(const QStringList& names, int current);
+    /// The catalog of the category shown := the selector's names.
+    void rewriteCatalog();
+    /// The open and save dialogs: the services' or, without, those on screen.
+    platform::FileDialogs& fileDialogs();
+    std::unique_ptr<platform::FileDialogs> m_screenDialogs;
+
+public:
+    // Appearance, about box and help (mainwindowlook.cpp).
+    void N20Click();
+    void N30Click();
+    void N57Click();
+    /// Changes the skin: checks its 界面 item, applies it to every window,
+    /// colours Panel1 and records SET/JM (deleted for 汉风).
+    void ChangeSkin(Skin skin);
+    Skin skin() const { return m_skin; }
+    void ChgZhengWenZT1Click();
+    void ChgBeiZhuZT1Click();
+    void ChgTXTColor1Click();
+    void PanelCaiDanResize();
+    void AboutExecute();
+    void JianjieExecute();
+
+private:
+    void connectLookHandlers();
+    /// Scrolls the category buttons by `step` pixels (arrows and wheel).
+    void scrollCategoryStrip(int step);
+    void syncStripArrows();
+    /// The colour chosen last in 改变文本背景色 (black before the first choice).
+    QColor m_textBackground = Qt::black;
+    QToolButton* m_stripLeft = nullptr;
+    QToolButton* m_stripRight = nullptr;
+
+public:
+    // Full-text search (mainwindowsearch.cpp). 搜索 (and Enter in EditFind)
+    // starts a search on a worker thread, 停止 ends it, 转到 selects the next
+    // occurrence of the term in the result shown.
+    void ButtonStartFindClick();
+    void ButtonTinZhiSS1Click();
+    void ButtonZhuanDao1Click();
+    /// True from 搜索 until the results are listed.
+    bool searchRunning() const;
+
+signals:
+    /// Every text shown in the status bar's message panel, progress included.
+    void statusShown(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class LoadGuard;
+
+    void connectHandlers();
+    void FormCreate();
+    void FormShow();
+    void FormClose(QCloseEvent* event);
+    void RestoreReadingPosition(const StartupSettings& settings);
+
+    /// Runs a handler at the user-interface boundary: an error is shown in
+    /// the standard error box and the handler ends there. Returns whether the
+    /// handler ran to its end.
+    bool guarded(const std::function<void()>& handler);
+
+    // The work of the handlers. These throw; the handlers above catch.
+    void selectCategory(QAbstractButton* button, int number);
+    void changeLibrary();
+    void reloadLibrary();
+    void loadLibrary(const std::filesystem::path& path);
+    void listSearchResults();
+    void showCurrentEntry();
+    void showPreface();
+    void saveLibrary();
+    void storeEdits();
+    void writeLibrary();
+    void switchMode(int index);
+    /// The first step of every store and write: in read-only mode the panes
+    /// are locked and false is returned (nothing is to be stored or written).
+    bool applyMode();
+
+    void syncCategoryButtons();
+    void syncModeControls();
+    void syncSaveAction();
+    void onLibrarySelected(int index);
+    void onPageArrowsReleased(int position);
+    void onEntryRowActivated(int row);
+    void selectLibraryRow(int row);
+    void selectEntryRow(int row);
+    void finishListing();
+    void showStatus(const QString& text);
+    void letEventsRun();
+    void setPaneText(QTextEdit* pane, const std::u16string& text);
+    void showTexts(const PaneTexts& texts);
+    void clearPanes();
+    void clearModifiedMarks();
+    void setPanesWritable(bool writable);
+    /// Panes writable exactly when read-write mode is on, no load runs, a
+    /// category is shown and the entry shown belongs to a library of it that
+    /// can be stored (WorkbenchModel::CanStore).
+    void updatePaneWritability();
+    void setModeSelector(int index);
+    void setEntryCommandsForCategory(bool category);
+    void refreshLineCounter();
+    void PanelMainResize();
+    void editCommand(QAction* action);
+
+    // Entry editing (mainwindowentries.cpp).
+    void connectEntryHandlers();
+    /// The entry commands may change the library: a category is shown and
+    /// its library loaded in the layout this program writes.
+    bool entriesEditable() const;
+    std::vector<int> selectedRows() const;
+    /// Makes `row` the current row and shows its entry.
+    void showRow(int row);
+    /// Mouse and key events of the entry list that drive a drag; true when
+    /// the event is consumed.
+    bool entryListEvent(QObject* watched, QEvent* event);
+    int dropTarget(const QPoint& at) const;
+    void showDropMark(int target);
+    void scrollWhileDragging();
+    void endDrag();
+
+    // Full-text search (mainwindowsearch.cpp).
+    class SearchRun;
+    struct SearchRunDeleter {
+        void operator()(SearchRun* run) const;
+    };
+    void connectSearchHandlers();
+    void startSearch();
+    /// Ends a running search at once and drops its results; the panel
+    /// returns to its idle state. Nothing happens when no search runs.
+    void abandonSearch();
+    void showSearchProgress(const QString& libraryName);
+    void finishSearch();
+    /// Puts the outcome of search `id` into the container and lists it.
+    void listSearchOutcome(std::uint64_t id);
+
+    Services m_services;
+    platform::SettingsFile m_settings;
+    WorkbenchModel m_model;
+    Quillmere1Ui m_ui;
+    TitleListModel m_titles;
+    QString m_applicationTitle;
+    Skin m_skin = Skin::HanFeng;
+    /// Name shown in the library selector the last time a library was chosen.
+    QString m_shownLibrary;
+    /// Row of the entry list whose texts the panes show (-1: preface or none).
+    int m_shownRow = -1;
+    bool m_loading = false;
+    bool m_selectingRow = false;
+    bool m_closeRequested = false;
+    bool m_shown = false;
+    QTimer m_clearStatus;
+
+    /// Whether a right click on the entry list shows ListPop.
+    bool m_listHasPopup = true;
+    /// A drag of the current entry in the entry list: pending from the press
+    /// of the left button, active once the pointer has moved far enough.
+    struct EntryDrag {
+        bool pending = false;
+        bool active = false;
+        bool cancelled = false;
+        QPoint start;
+        QPoint last;
+    } m_drag;
+    QWidget* m_dropMark = nullptr;
+    QTimer m_dragScroll;
+
+    /// The search running or being listed; destroyed first, which stops and
+    /// joins its worker before anything it posts to could go.
+    std::unique_ptr<SearchRun, SearchRunDeleter> m_search;
+};
+
+} // namespace workbench

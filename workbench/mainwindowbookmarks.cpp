@@ -1,0 +1,147 @@
+// The main window's bookmarks: 添加书签... (SQadd1), 删除书签... (SQdel1,
+// the dialog BookmarkDeleteDialog), the items of the 书签 menu and BookmarkJump.
+// The settings file holds them (workbench/bookmarks.h).
+#include "platform/prompts.h"
+#include "platform/waitcursor.h"
+#include "workbench/bookmarkdeletedialog.h"
+#include "workbench/bookmarks.h"
+#include "workbench/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QListView>
+#include <QMenu>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+
+namespace workbench {
+namespace {
+
+const QString kNamePrompt = QStringLiteral("请输入你想新建的书签名称:");
+const QString kUnusableName = QStringLiteral("书签名称不能含有“[”、“]”或换行，请重新输入。");
+
+QString ExistsQuestion(const std::string& name) {
+    return QStringLiteral("[") + QString::fromStdString(name) +
+           QStringLiteral("] 已经存在 ，您要重新输入吗？");
+}
+
+} // namespace
+
+void MainWindow::SQadd1Execute() {
+    if (m_loading || !IsCategory(m_model.currentCategory())) {
+        return;
+    }
+    guarded([this] { addBookmark(); });
+}
+
+void MainWindow::addBookmark() {
+    const QTextCursor cursor = m_ui.RichMain->textCursor();
+    const QString selected = cursor.selectedText();
+    QString proposal = selected;
+    while (true) {
+        const QString answer =
+            m_services.prompts.inputBox(m_applicationTitle, kNamePrompt, proposal);
+        if (answer.isEmpty()) {
+            return;
+        }
+        const std::string name = BookmarkName(answer.toStdString());
+        if (!IsUsableBookmarkName(name)) {
+            // Brackets or a line break would break the settings file's
+            // sections; the next prompt proposes the name without them.
+            m_services.prompts.information(kUnusableName);
+            proposal = QString::fromStdString(UsableBookmarkName(answer.toStdString()));
+            continue;
+        }
+        m_settings.EnsureFolder();
+        storage::IniFile copy = m_settings.Load();
+        if (BookmarkNameTaken(copy, name)) {
+            if (!m_services.prompts.confirm(ExistsQuestion(name))) {
+                return;
+            }
+            proposal = selected;
+            continue;
+        }
+        const QModelIndex entry = m_ui.ListBox1->currentIndex();
+        const ReadingPosition position{m_model.currentCategory(), m_ui.List->currentIndex(),
+                                       entry.isValid() ? entry.row() : -1, cursor.selectionStart(),
+                                       cursor.selectionEnd() - cursor.selectionStart()};
+        AddBookmark(copy, name, position);
+        // The whole bookmark or nothing: a file that cannot be written is
+        // reported and no item appears for a bookmark that was not kept.
+        m_settings.Save(copy);
+        addBookmarkItem(name, int(BookmarkNames(copy).size()));
+        return;
+    }
+}
+
+void MainWindow::addBookmarkItem(const std::string& name, int number) {
+    const QString caption = QString::fromStdString(name);
+    // "&" would mark a shortcut letter and vanish from the caption.
+    QAction* item = m_ui.BookmarkMenu->addAction(
+        QString(caption).replace(QStringLiteral("&"), QStringLiteral("&&")));
+    item->setObjectName(QStringLiteral("Bookmark%1").arg(number));
+    item->setData(caption);
+    connect(item, &QAction::triggered, this,
+            [this, item] { BookmarkJump(item->data().toString()); });
+}
+
+void MainWindow::SQdel1Execute() {
+    BookmarkDeleteDialog dialog(m_settings, m_services.prompts, this);
+    connect(&dialog, &BookmarkDeleteDialog::bookmarksDeleted, this, [this] { SQup1Click(); });
+    dialog.exec();
+}
+
+void MainWindow::BookmarkJump(const QString& name) {
+    if (m_loading) {
+        return;
+    }
+    guarded([this, &name] { jumpToBookmark(name.toStdString()); });
+}
+
+void MainWindow::jumpToBookmark(const std::string& name) {
+    const platform::WaitCursor wait;
+    const std::optional<ReadingPosition> position = BookmarkPosition(m_settings.Load(), name);
+    if (!position || !IsCategory(position->category)) {
+        return;
+    }
+    if (position->category != m_model.currentCategory()) {
+        // A number from 11 to 19 names no category button: nothing to open.
+        QAbstractButton* button = CategoryButton(position->category);
+        if (button == nullptr) {
+            return;
+        }
+        button->setChecked(true);
+        ShiciKuClick(button);
+        if (m_model.currentCategory() != position->category) {
+            return; // the switch failed and was reported
+        }
+    }
+    if (position->library >= 0 && position->library < m_ui.List->count()) {
+        selectLibraryRow(position->library); // loads only when the name changes
+    }
+    if (position->entry >= 0 && position->entry < m_titles.rowCount()) {
+        m_ui.ListBox1->clearSelection();
+        selectEntryRow(position->entry);
+        ListBox1ListBoxClick();
+        m_ui.ListBox1->setFocus();
+    }
+    if (position->caret != -1) {
+        selectInMainText(position->caret, position->selectionLength);
+        m_ui.RichMain->setFocus();
+    }
+}
+
+void MainWindow::selectInMainText(int start, int length) {
+    QTextCursor cursor(m_ui.RichMain->document());
+    const int end = std::max(0, m_ui.RichMain->document()->characterCount() - 1);
+    const int from = std::clamp(start, 0, end);
+    cursor.setPosition(from);
+    cursor.setPosition(int(std::clamp<long long>(from + (long long)length, 0, end)),
+                       QTextCursor::KeepAnchor);
+    m_ui.RichMain->setTextCursor(cursor);
+}
+
+} // namespace workbench

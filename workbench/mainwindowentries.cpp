@@ -1,0 +1,479 @@
+// The main window: entry editing. Creating, renaming and deleting entries,
+// the entry clipboard (copy, cut, paste), the title list on the system
+// clipboard, reordering by dragging a row of the entry list, and the rules of
+// the entry list's pop-up menu ListPop. The changes to the library are
+// routines of entryediting.h; the handlers here ask, mirror each change in
+// the rows of the entry list and show the entry that results.
+#include "platform/prompts.h"
+#include "storage/textcodec.h"
+#include "workbench/entryediting.h"
+#include "workbench/mainwindow.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace workbench {
+namespace {
+
+/// How far the pointer moves with the button held before a drag begins.
+constexpr int kDragThreshold = 10;
+constexpr int kDragScrollMs = 50;
+constexpr int kDropMarkHeight = 2;
+
+const QString kNewEntryPrompt = QStringLiteral("请输入你想新建的名称:");
+const QString kRenamePrompt = QStringLiteral("请输入新的名称:");
+
+std::u16string ToU16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          std::size_t(text.size()));
+}
+
+QString FromU16(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+std::filesystem::path ToPath(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
+                                               std::size_t(utf8.size())));
+}
+
+} // namespace
+
+void MainWindow::connectEntryHandlers() {
+    for (QAction* item : {m_ui.N49, m_ui.NewJ}) {
+        connect(item, &QAction::triggered, this, [this] { NewJExecute(); });
+    }
+    for (QAction* item : {m_ui.N55, m_ui.ReName}) {
+        connect(item, &QAction::triggered, this, [this] { ReNameClick(); });
+    }
+    for (QAction* item : {m_ui.N56, m_ui.DelXM}) {
+        connect(item, &QAction::triggered, this, [this] { DelXMClick(); });
+    }
+    connect(m_ui.NCOPYxm, &QAction::triggered, this, [this] { XMcopyExecute(); });
+    connect(m_ui.XMcut, &QAction::triggered, this, [this] { XMcutExecute(); });
+    connect(m_ui.XMpes, &QAction::triggered, this, [this] { XMpesExecute(); });
+    connect(m_ui.CopyListIT1, &QAction::triggered, this, [this] { CopyListIT1Click(); });
+    connect(m_ui.ListPop, &QMenu::aboutToShow, this, &MainWindow::ListPopPopup);
+    // The Delete key of ListPop's 删除项目... works in the entry list, and
+    // the menu's items are enabled as the selection stands.
+    m_ui.ListBox1->addAction(m_ui.DelXM);
+    connect(m_ui.ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::ListPopPopup);
+    connect(m_ui.ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (m_listHasPopup) {
+            m_ui.ListPop->exec(m_ui.ListBox1->viewport()->mapToGlobal(at));
+        }
+    });
+
+    m_ui.ListBox1->viewport()->installEventFilter(this);
+    m_ui.ListBox1->installEventFilter(this);
+    m_dropMark = new QWidget(m_ui.ListBox1->viewport());
+    m_dropMark->setObjectName(QStringLiteral("DropMark"));
+    m_dropMark->setAutoFillBackground(true);
+    m_dropMark->setBackgroundRole(QPalette::Highlight);
+    m_dropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropMark->hide();
+    m_dragScroll.setInterval(kDragScrollMs);
+    connect(&m_dragScroll, &QTimer::timeout, this, &MainWindow::scrollWhileDragging);
+    ListPopPopup();
+}
+
+bool MainWindow::entriesEditable() const {
+    return IsCategory(m_model.currentCategory()) && m_model.EntriesEditable();
+}
+
+std::vector<int> MainWindow::selectedRows() const {
+    // From the selection's ranges: selectedRows() tests every row against
+    // every range, which takes seconds for thousands of scattered rows.
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : m_ui.ListBox1->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void MainWindow::showRow(int row) {
+    selectEntryRow(row);
+    showCurrentEntry();
+}
+
+// ---- New, rename, delete ----------------------------------------------------
+
+void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
+    if (m_loading || !entriesEditable()) {
+        return;
+    }
+    guarded([&] {
+        // A file is read before anything is asked or added: a file that
+        // cannot be read adds nothing, and the error says why.
+        QString title = titleOrPath;
+        storage::Lines mainText{std::string()};
+        if (isTextFile) {
+            TextFileEntry entry = ReadTextFileEntry(ToPath(titleOrPath));
+            title = FromU16(entry.title);
+            mainText = std::move(entry.lines);
+        }
+        while (FindTitle(m_model.Titles(), ToU16(title)) >= 0) {
+            if (!m_services.prompts.confirm(QStringLiteral("[") + title +
+                                                QStringLiteral("] 已经存在！是否要重新输入名称？"),
+                                            platform::ConfirmButtons::OkCancel)) {
+                return;
+            }
+            title = m_services.prompts.inputBox(m_applicationTitle, kNewEntryPrompt, QString());
+            if (title.isEmpty()) {
+                return;
+            }
+        }
+        const int row = AppendEntry(m_model, ToU16(title), std::move(mainText));
+        {
+            const QScopedValueRollback<bool> quiet(m_selectingRow, true);
+            m_titles.append({title});
+        }
+        syncSaveAction();
+        showRow(row);
+    });
+}
+
+void MainWindow::NewJExecute() {
+    if (m_loading || !entriesEditable()) {
+        return;
+    }
+    const QString title =
+        m_services.prompts.inputBox(m_applicationTitle, kNewEntryPrompt, QString());
+    if (!title.isEmpty()) {
+        AddEntry(title);
+    }
+}
+
+void MainWindow::ReNameClick() {
+    if (m_loading || !entriesEditable()) {
+        return;
+    }
+    const int row = m_model.entryIndex();
+    if (row < 0 || row >= EntryRows(m_model)) {
+        return;
+    }
+    guarded([&] {
+        const QString title = m_services.prompts.inputBox(m_applicationTitle, kRenamePrompt,
+                                                          FromU16(EntryTitle(m_model, row)));
+        if (RenameEntry(m_model, row, ToU16(title))) {
+            m_titles.setTitle(row, title);
+            syncSaveAction();
+        }
+    });
+}
+
+void MainWindow::DelXMClick() {
+    if (m_loading || !entriesEditable()) {
+        return;
+    }
+    const int row = m_model.entryIndex();
+    if (row < 0 || row >= EntryRows(m_model) || EntryRows(m_model) < 2) {
+        return; // the last entry of a library stays
+    }
+    guarded([&] {
+        if (!m_services.prompts.confirm(QStringLiteral("真的要删除项目 [") +
+                                            FromU16(EntryTitle(m_model, row)) +
+                                            QStringLiteral("] 吗??"),
+                                        platform::ConfirmButtons::YesNoCancel)) {
+            return;
+        }
+        {
+            const QScopedValueRollback<bool> quiet(m_selectingRow, true);
+            if (!DeleteEntry(m_model, row)) {
+                return;
+            }
+            m_titles.remove(row);
+        }
+        // What was typed into the removed entry goes with it.
+        clearModifiedMarks();
+        syncSaveAction();
+        showRow(0);
+    });
+}
+
+// ---- The entry clipboard ------------------------------------------------------
+
+void MainWindow::XMcopyExecute() {
+    if (m_loading) {
+        return;
+    }
+    guarded([this] {
+        if (IsCategory(m_model.currentCategory())) {
+            if (!m_model.EntriesEditable()) {
+                return;
+            }
+            // The copy takes what the panes show, typing included.
+            storeEdits();
+            CopyEntries(m_model, selectedRows());
+        } else {
+            CopyEntries(m_model, selectedRows(), true);
+        }
+    });
+    ListPopPopup(); // 粘贴项目 follows the clipboard
+}
+
+void MainWindow::XMcutExecute() {
+    if (m_loading || !entriesEditable()) {
+        return;
+    }
+    guarded([this] {
+        const std::vector<int> rows = selectedRows();
+        if (rows.empty()) {
+            CopyEntries(m_model, rows); // the clipboard is emptied
+            return;
+        }
+        // Typing is stored first: into a cut entry it goes with it to the
+        // clipboard, into any other entry or the preface it stays.
+        storeEdits();
+        {
+            const QScopedValueRollback<bool> quiet(m_selectingRow, true);
+            m_titles.remove(CutEntries(m_model, rows));
+        }
+        clearModifiedMarks();
+        syncSaveAction();
+        if (m_titles.rowCount() > 0) {
+            showRow(0);
+        } else {
+            showPreface();
+        }
+    });
+    ListPopPopup();
+}
+
+void MainWindow::XMpesExecute() {
+    if (m_loading || !entriesEditable()) {
+        return;
+    }
+    guarded([this] {
+        const storage::Lines titles = PasteEntries(m_model);
+        QStringList rows;
+        rows.reserve(qsizetype(titles.size()));
+        for (const std::string& title : titles) {
+            rows.append(FromStored(title));
+        }
+        {
+            const QScopedValueRollback<bool> quiet(m_selectingRow, true);
+            m_titles.append(rows);
+        }
+        syncSaveAction();
+    });
+}
+
+void MainWindow::CopyListIT1Click() {
+    QString text;
+    for (const QString& row : m_titles.titles()) {
+        text += row;
+        text += QStringLiteral("\r\n");
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void MainWindow::ListPopPopup() {
+    const bool selected = m_ui.ListBox1->selectionModel()->hasSelection();
+    for (QAction* item : {m_ui.ReName, m_ui.NCOPYxm, m_ui.XMcut, m_ui.DelXM}) {
+        item->setEnabled(selected);
+    }
+    m_ui.XMpes->setEnabled(m_model.StringListCopy1().GetCount() > 0);
+}
+
+// ---- Dragging an entry to another place -------------------------------------
+
+void MainWindow::ListBox1MouseDown(Qt::MouseButton button, const QPoint& at) {
+    if (button == Qt::RightButton) {
+        // In a category the list has its pop-up menu only while a library is
+        // chosen; in the search view the menu stays as it is.
+        if (IsCategory(m_model.currentCategory())) {
+            m_listHasPopup = m_ui.List->currentIndex() >= 0;
+        }
+        return;
+    }
+    // The press itself shows the entry of the row (the list's current row
+    // follows the press); the drag begins only once the pointer has moved.
+    if (button == Qt::LeftButton && !m_loading && entriesEditable() && m_titles.rowCount() > 0) {
+        m_drag = {true, false, false, at, at};
+    }
+}
+
+int MainWindow::dropTarget(const QPoint& at) const {
+    const QModelIndex index = m_ui.ListBox1->indexAt(at);
+    if (index.isValid()) {
+        return index.row();
+    }
+    // Below the last row, inside the list: the last row.
+    const int rows = m_titles.rowCount();
+    if (rows > 0 && m_ui.ListBox1->viewport()->rect().contains(at) &&
+        at.y() > m_ui.ListBox1->visualRect(m_titles.index(rows - 1)).bottom()) {
+        return rows - 1;
+    }
+    return -1;
+}
+
+bool MainWindow::ListBox1DragOver(const QPoint& at) {
+    // Only a row of this list is ever dragged here; it moves when it lands
+    // on another row.
+    const int target = dropTarget(at);
+    const QModelIndex current = m_ui.ListBox1->currentIndex();
+    const bool moves = target >= 0 && current.isValid() && target != current.row();
+    showDropMark(moves ? target : -1);
+    QApplication::changeOverrideCursor(moves ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    return moves;
+}
+
+void MainWindow::showDropMark(int target) {
+    if (target < 0) {
+        m_dropMark->hide();
+        return;
+    }
+    // Where the row will stand: above the target row when it moves up,
+    // below it when it moves down.
+    const QRect row = m_ui.ListBox1->visualRect(m_titles.index(target));
+    const bool up = target < m_ui.ListBox1->currentIndex().row();
+    const int y = up ? row.top() : row.bottom() + 1 - kDropMarkHeight;
+    m_dropMark->setGeometry(0, std::max(0, y), m_ui.ListBox1->viewport()->width(), kDropMarkHeight);
+    m_dropMark->show();
+    m_dropMark->raise();
+}
+
+void MainWindow::ListBox1DragDrop(const QPoint& at) {
+    if (m_loading || !entriesEditable()) {
+        return;
+    }
+    const QModelIndex current = m_ui.ListBox1->currentIndex();
+    const int from = current.isValid() ? current.row() : -1;
+    const int to = dropTarget(at);
+    if (from < 0 || to < 0 || from == to) {
+        return;
+    }
+    guarded([&] {
+        {
+            const QScopedValueRollback<bool> quiet(m_selectingRow, true);
+            if (!MoveEntry(m_model, from, to)) {
+                return;
+            }
+            m_titles.move(from, to);
+            selectEntryRow(to);
+        }
+        // The panes keep showing the moved entry, now at its new row.
+        m_model.setEntryIndex(to);
+        m_shownRow = to;
+        syncSaveAction();
+    });
+}
+
+void MainWindow::scrollWhileDragging() {
+    if (!m_drag.active) {
+        m_dragScroll.stop();
+        return;
+    }
+    QScrollBar* bar = m_ui.ListBox1->verticalScrollBar();
+    const int height = m_ui.ListBox1->viewport()->height();
+    if (m_drag.last.y() < 0) {
+        bar->setValue(bar->value() - bar->singleStep());
+    } else if (m_drag.last.y() >= height) {
+        bar->setValue(bar->value() + bar->singleStep());
+    } else {
+        return;
+    }
+    ListBox1DragOver(m_drag.last);
+}
+
+void MainWindow::endDrag() {
+    if (m_drag.active) {
+        QApplication::restoreOverrideCursor();
+    }
+    m_drag = {};
+    m_dragScroll.stop();
+    m_dropMark->hide();
+}
+
+bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
+    QWidget* viewport = m_ui.ListBox1->viewport();
+    if (watched == m_ui.ListBox1) {
+        // Escape, or losing the focus to another window, ends a drag
+        // without a drop.
+        const bool escape = event->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (m_drag.active && (escape || event->type() == QEvent::FocusOut)) {
+            QApplication::restoreOverrideCursor();
+            m_drag.active = false;
+            m_drag.cancelled = true; // until the button is released
+            m_dragScroll.stop();
+            m_dropMark->hide();
+            return escape;
+        }
+        return false;
+    }
+    if (watched != viewport) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        ListBox1MouseDown(mouse->button(), mouse->position().toPoint());
+        return false; // the list makes the pressed row current
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_drag.pending || !(mouse->buttons() & Qt::LeftButton)) {
+            return false;
+        }
+        const QPoint at = mouse->position().toPoint();
+        m_drag.last = at;
+        if (!m_drag.active && !m_drag.cancelled &&
+            (std::abs(at.x() - m_drag.start.x()) >= kDragThreshold ||
+             std::abs(at.y() - m_drag.start.y()) >= kDragThreshold)) {
+            m_drag.active = true;
+            QApplication::setOverrideCursor(Qt::DragMoveCursor);
+            m_dragScroll.start();
+        }
+        if (m_drag.active) {
+            ListBox1DragOver(at);
+        }
+        // While the button is held the list does not select as the pointer
+        // moves: the press started a drag, not a selection.
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_drag.pending || mouse->button() != Qt::LeftButton) {
+            return false;
+        }
+        const bool drop = m_drag.active;
+        const QPoint start = m_drag.start;
+        endDrag();
+        // The list ends its press where it began, so the drop point selects
+        // nothing of its own accord.
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(start),
+                            viewport->mapToGlobal(QPointF(start)), Qt::LeftButton, Qt::NoButton,
+                            mouse->modifiers());
+        QCoreApplication::sendEvent(viewport, &release);
+        if (drop) {
+            ListBox1DragDrop(mouse->position().toPoint());
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace workbench

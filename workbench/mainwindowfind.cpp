@@ -1,0 +1,185 @@
+// The main window's find and replace: the find dialog (查找..., Ctrl+F), one
+// more step with F3 (查找下一个), the replace dialog (替换..., Ctrl+H), all in
+// the active editor (workbench/findstep.h does the finding).
+#include "platform/desktop.h"
+#include "workbench/finddialogs.h"
+#include "workbench/mainwindow.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace workbench {
+namespace {
+
+std::u16string ToU16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          std::size_t(text.size()));
+}
+
+QString FromU16(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+/// A text pane as find and replace see it: its raw text (a line break is one
+/// paragraph separator), so positions are the pane's cursor positions.
+class PaneEditor final : public EditorText {
+public:
+    explicit PaneEditor(QTextEdit* pane) : m_pane(pane) {}
+
+    std::u16string text() const override { return ToU16(m_pane->document()->toRawText()); }
+    std::size_t selectionStart() const override {
+        return std::size_t(m_pane->textCursor().selectionStart());
+    }
+    std::size_t selectionEnd() const override {
+        return std::size_t(m_pane->textCursor().selectionEnd());
+    }
+    void select(std::size_t start, std::size_t length) override {
+        QTextCursor cursor = m_pane->textCursor();
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+        m_pane->setTextCursor(cursor);
+    }
+    void replaceSelection(std::u16string_view text) override {
+        QTextCursor cursor = m_pane->textCursor();
+        cursor.insertText(FromU16(text));
+        m_pane->setTextCursor(cursor);
+    }
+    void replaceAll(std::u16string_view text) override {
+        // One change, so one undo takes it back.
+        QTextCursor cursor(m_pane->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(FromU16(text));
+        cursor.endEditBlock();
+    }
+    void setCaret(std::size_t position) override {
+        QTextCursor cursor = m_pane->textCursor();
+        cursor.setPosition(int(position));
+        m_pane->setTextCursor(cursor);
+    }
+
+private:
+    QTextEdit* m_pane;
+};
+
+} // namespace
+
+void MainWindow::connectFindAndBookmarkHandlers() {
+    connect(m_ui.FindTxt1, &QAction::triggered, this, [this] { FindTxt1Execute(); });
+    connect(m_ui.FindNext1, &QAction::triggered, this, [this] { FindNext1Execute(); });
+    connect(m_ui.RespTH1, &QAction::triggered, this, [this] { RespTH1Execute(); });
+    connect(m_ui.SQadd1, &QAction::triggered, this, [this] { SQadd1Execute(); });
+    connect(m_ui.SQdel1, &QAction::triggered, this, [this] { SQdel1Execute(); });
+}
+
+QTextEdit* MainWindow::activeEditorPane() const {
+    switch (m_model.activeEditor()) {
+    case 1:
+        return m_ui.RichMain;
+    case 2:
+        return m_ui.RichZZhBZh;
+    default:
+        return nullptr;
+    }
+}
+
+FindDialog& MainWindow::findDialog() {
+    if (m_findDialog == nullptr) {
+        m_findDialog = new FindDialog(this);
+        connect(m_findDialog, &FindDialogBase::findNextClicked, this, &MainWindow::FindDialog1Find);
+    }
+    return *m_findDialog;
+}
+
+ReplaceDialog& MainWindow::replaceDialog() {
+    if (m_replaceDialog == nullptr) {
+        m_replaceDialog = new ReplaceDialog(this);
+        connect(m_replaceDialog, &FindDialogBase::findNextClicked, this,
+                &MainWindow::ReplaceDialog1Find);
+        connect(m_replaceDialog, &ReplaceDialog::replaceClicked, this,
+                &MainWindow::ReplaceDialog1Replace);
+    }
+    return *m_replaceDialog;
+}
+
+bool MainWindow::FindStep(const QString& text, FindOptions options) {
+    QTextEdit* pane = activeEditorPane();
+    if (text.isEmpty() || pane == nullptr) {
+        return false;
+    }
+    PaneEditor editor(pane);
+    const bool found = FindStepIn(editor, ToU16(text), options);
+    if (!found) {
+        m_services.desktop.beep();
+    }
+    pane->setFocus();
+    return found;
+}
+
+void MainWindow::FindTxt1Execute() {
+    FindDialog& dialog = findDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    dialog.FindEdit->setFocus();
+    dialog.FindEdit->selectAll();
+}
+
+void MainWindow::FindNext1Execute() {
+    // Without the dialog ever shown there is no text: nothing happens.
+    const FindDialog& dialog = findDialog();
+    FindStep(dialog.findText(), dialog.options());
+}
+
+void MainWindow::RespTH1Execute() {
+    const QTextEdit* pane = activeEditorPane();
+    if (pane == nullptr || pane->isReadOnly()) {
+        return;
+    }
+    ReplaceDialog& dialog = replaceDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    dialog.FindEdit->setFocus();
+    dialog.FindEdit->selectAll();
+}
+
+void MainWindow::FindDialog1Find() {
+    FindStep(findDialog().findText(), findDialog().options());
+}
+
+void MainWindow::ReplaceDialog1Find() {
+    FindStep(replaceDialog().findText(), replaceDialog().options());
+}
+
+void MainWindow::ReplaceDialog1Replace(bool all) {
+    guarded([this, all] { replaceInActiveEditor(all); });
+}
+
+void MainWindow::replaceInActiveEditor(bool all) {
+    QTextEdit* pane = activeEditorPane();
+    const ReplaceDialog& dialog = replaceDialog();
+    // A pane that became read-only while the dialog stayed open (the mode,
+    // another library or the search view) is not changed: its text could
+    // never be stored and would only hide the library's text.
+    if (pane == nullptr || dialog.findText().isEmpty() || pane->isReadOnly()) {
+        return;
+    }
+    PaneEditor editor(pane);
+    const std::u16string term = ToU16(dialog.findText());
+    const std::u16string replacement = ToU16(dialog.replaceText());
+    pane->setFocus();
+    if (all) {
+        if (ReplaceAllIn(editor, term, replacement, dialog.options()).endedNotFound) {
+            m_services.desktop.beep();
+        }
+    } else if (!ReplaceNextIn(editor, term, replacement, dialog.options())) {
+        m_services.desktop.beep();
+    }
+    pane->setFocus();
+}
+
+} // namespace workbench

@@ -1,0 +1,159 @@
+// The main window: import and export. Library files are copied into the
+// category and out of it byte for byte (librarytransfer.h); text files become
+// entries through AddEntry; the main text of the entry shown is saved as a
+// text file. Every file dialog starts in the user's desktop folder.
+#include "platform/desktop.h"
+#include "platform/filedialogs.h"
+#include "platform/prompts.h"
+#include "workbench/librarymanagement.h"
+#include "workbench/librarytransfer.h"
+#include "workbench/mainwindow.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QTextEdit>
+#include <exception>
+#include <system_error>
+
+namespace workbench {
+namespace {
+
+std::filesystem::path ToPath(const QString& text) {
+    return std::filesystem::path(text.toStdU16String());
+}
+
+QString FileName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+platform::FileDialogs& MainWindow::fileDialogs() {
+    if (m_services.fileDialogs != nullptr) {
+        return *m_services.fileDialogs;
+    }
+    if (!m_screenDialogs) {
+        m_screenDialogs = std::make_unique<platform::QtFileDialogs>(this);
+    }
+    return *m_screenDialogs;
+}
+
+void MainWindow::DaoRu1Click() {
+    if (m_loading) {
+        return;
+    }
+    if (!IsCategory(m_model.currentCategory())) {
+        m_services.prompts.information(QStringLiteral("当前是搜索界面,所以不能导入!"));
+        return;
+    }
+    const QStringList paths = fileDialogs().openFileNames(
+        QStringLiteral("导入单个或多个库文件"), m_services.desktop.desktopFolder(), QString(),
+        QStringLiteral("诗词库文件[*.qmc,*.qmu]|*.qmc;*.qmu"));
+    if (paths.isEmpty()) {
+        return;
+    }
+    guarded([&] {
+        for (const QString& path : paths) {
+            const ImportResult result = ImportLibraryFile(m_model.categoryFolder(), ToPath(path));
+            switch (result.outcome) {
+            case ImportOutcome::Missing:
+                continue;
+            case ImportOutcome::NotALibrary:
+                m_services.prompts.information(FileName(path) +
+                                               QStringLiteral(" 不是有效的诗词库文件,没有复制!"));
+                continue;
+            case ImportOutcome::Failed:
+                m_services.prompts.information(FileName(path) + QStringLiteral(" 复制失败!"));
+                continue;
+            case ImportOutcome::Copied:
+                break;
+            }
+            // A name listed without its file now has one: it is selected, not
+            // listed a second time.
+            const QString name = QString::fromStdString(result.name);
+            QStringList names = selectorItems();
+            int row = -1;
+            for (int i = 0; i < names.size() && row < 0; ++i) {
+                if (SameLibraryName(names[i].toStdString(), result.name)) {
+                    row = i;
+                }
+            }
+            if (row < 0) {
+                names << name;
+                row = int(names.size()) - 1;
+            }
+            setSelectorNames(names, row);
+            rewriteCatalog();
+            // A library that cannot be loaded is reported; the files after it
+            // are still imported.
+            guarded([this] { changeLibrary(); });
+            m_services.prompts.information(FileName(path) + QStringLiteral(" 复制成功!"));
+        }
+        rewriteCatalog();
+    });
+}
+
+void MainWindow::DaoChu1Click() {
+    if (m_loading) {
+        return;
+    }
+    if (!IsCategory(m_model.currentCategory())) {
+        m_services.prompts.information(QStringLiteral("当前是搜索界面,所以不能导出!"));
+        return;
+    }
+    // Only a library of the category shown is exported, never one still in
+    // memory from another category.
+    const bool loaded = m_model.libraryLoaded();
+    const std::filesystem::path source = m_model.libraryPath();
+    const QString sourceName =
+        loaded ? QString::fromStdU16String(source.filename().u16string()) : QString();
+    const QString target = fileDialogs().saveFileName(
+        QStringLiteral("导出当前库文件"), m_services.desktop.desktopFolder(), sourceName,
+        QStringLiteral("诗词库文件[*.qmc]|*.qmc"));
+    std::error_code error;
+    if (target.isEmpty() || !loaded || !std::filesystem::is_regular_file(source, error)) {
+        return;
+    }
+    bool exported = false;
+    try {
+        exported = ExportLibraryFile(source, ToPath(target));
+    } catch (const std::exception&) {
+        exported = false; // reported below like any failed copy
+    }
+    m_services.prompts.information(
+        sourceName + (exported ? QStringLiteral(" 导出成功!") : QStringLiteral(" 导出失败!")));
+}
+
+void MainWindow::DaoRuTxt1Click() {
+    if (m_loading || !IsCategory(m_model.currentCategory())) {
+        return;
+    }
+    // The entries go into the library of the category shown, never into one
+    // still in memory from before.
+    if (!m_model.libraryLoaded()) {
+        m_services.prompts.information(
+            QStringLiteral("当前没有打开本类别的诗词库,所以不能导入文本文件!"));
+        return;
+    }
+    const QStringList paths = fileDialogs().openFileNames(
+        QStringLiteral("导入文本文件"), m_services.desktop.desktopFolder(), QString(),
+        QStringLiteral("文本文件[*.txt,*.rtf]|*.txt;*.rtf"));
+    for (const QString& path : paths) {
+        AddEntry(path, true);
+    }
+}
+
+void MainWindow::SaveAsTxt1Click() {
+    if (m_loading) {
+        return;
+    }
+    const QString target = fileDialogs().saveFileName(QStringLiteral("另存为文本文件"),
+                                                      m_services.desktop.desktopFolder(), QString(),
+                                                      QStringLiteral("文本文件[*.txt]|*.txt"));
+    if (target.isEmpty()) {
+        return;
+    }
+    guarded([&] { SaveTextFile(ToPath(target), m_ui.RichMain->toPlainText().toStdU16String()); });
+}
+
+} // namespace workbench
