@@ -15,6 +15,8 @@ packages=(
     xvfb xauth fonts-noto-cjk
     # fetching the poetry dataset (tools/prepare-collection.sh)
     nodejs npm
+    # the Debian package and the validators of what we write for others
+    dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()

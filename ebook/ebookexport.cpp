@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ebook {
 namespace {
@@ -53,18 +54,38 @@ std::string pictureText(const std::filesystem::path& path) {
 
 } // namespace
 
-std::filesystem::path TemplatesFolderFor(const std::filesystem::path& root,
-                                         const std::filesystem::path& programFolder) {
-    const std::filesystem::path inRoot = storage::ResolvePath(root, kTemplatesFolder);
+namespace {
+
+bool HoldsAFolder(const std::filesystem::path& folder) {
     std::error_code error;
-    for (std::filesystem::directory_iterator it(inRoot, error), end; !error && it != end;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::error_code typeError;
         if (it->is_directory(typeError)) {
-            return inRoot;
+            return true;
         }
     }
-    return storage::ResolvePath(programFolder, kTemplatesFolder);
+    return false;
+}
+
+} // namespace
+
+std::filesystem::path TemplatesFolderFor(const std::filesystem::path& root,
+                                         const std::filesystem::path& programFolder,
+                                         const std::filesystem::path& installedData) {
+    const std::filesystem::path besideProgram =
+        storage::ResolvePath(programFolder, kTemplatesFolder);
+    std::vector<std::filesystem::path> candidates{storage::ResolvePath(root, kTemplatesFolder),
+                                                  besideProgram};
+    if (!installedData.empty()) {
+        candidates.push_back(storage::ResolvePath(installedData, kTemplatesFolder));
+    }
+    for (const std::filesystem::path& candidate : candidates) {
+        if (HoldsAFolder(candidate)) {
+            return candidate;
+        }
+    }
+    return besideProgram;
 }
 
 ExportResult ExportEbook(const ExportRequest& request, storage::Container& scratch,

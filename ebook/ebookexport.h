@@ -21,11 +21,14 @@ inline constexpr std::string_view kBackgroundPicture = "2.jpg";
 
 /// The templates folder of a workbench whose collection is below `root` and
 /// whose program is in `programFolder`: kTemplatesFolder below the root when
-/// it holds at least one template (a folder), otherwise below the program
-/// folder, where the build puts the templates it ships. An empty templates
-/// folder in a collection therefore does not hide the shipped ones.
+/// it holds at least one template (a folder), else below the program folder
+/// (where the build puts the templates it ships) when that holds one, else
+/// below `installedData` (the installed program's data folder, when given)
+/// when that holds one; otherwise below the program folder. An empty
+/// templates folder in a collection therefore does not hide the shipped ones.
 std::filesystem::path TemplatesFolderFor(const std::filesystem::path& root,
-                                         const std::filesystem::path& programFolder);
+                                         const std::filesystem::path& programFolder,
+                                         const std::filesystem::path& installedData = {});
 
 struct ExportRequest {
     std::filesystem::path output;

@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
         instance, platform::ShowAlreadyRunning,
         [&]() -> std::unique_ptr<QWidget> {
             auto window = std::make_unique<workbench::MainWindow>(workbench::Services{
-                prompts, desktop, platform::CollectionRoot(), platform::ProgramFolder()});
+                prompts, desktop, platform::PrepareCollectionRoot(), platform::ProgramFolder()});
             prompts.setParentWidget(window.get());
             return window;
         },

@@ -27,7 +27,7 @@ void MainWindow::DaoChuExe1Execute() {
     const std::filesystem::path& program = m_services.programFolder;
     ebook::EbookExportDialog dialog(
         {m_services.prompts, fileDialogs(), m_services.desktop.desktopFolder(),
-         ebook::TemplatesFolderFor(root, program),
+         ebook::TemplatesFolderFor(root, program, platform::InstalledDataFolder(program)),
          platform::ShippedFileFor(ebook::kReaderStub, root, program)},
         {m_model.StringList(), std::size_t(m_ui.ListBox1->model()->rowCount()),
          m_ui.List->currentText(), m_model.StringListCopy1()},

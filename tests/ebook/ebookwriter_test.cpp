@@ -313,4 +313,18 @@ TEST(Templates, FolderOfTheCollectionOnlyWhenItHoldsATemplate) {
     EXPECT_EQ(ebook::TemplatesFolderFor(root, program), root / "QMSystem" / "ExeBook");
 }
 
+TEST(Templates, InstalledDataFolderWhenNeitherCollectionNorProgramHoldsOne) {
+    TempDir dir;
+    const fs::path root = dir / "collection";
+    const fs::path program = dir / "bin";
+    const fs::path data = dir / "share" / "quillmere";
+    fs::create_directories(program);
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), program / "QMSystem" / "ExeBook");
+    fs::create_directories(data / "QmSystem" / "ExeBook" / "青花");
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), data / "QmSystem" / "ExeBook");
+    // Templates beside the program (a build folder) still come first.
+    fs::create_directories(program / "QMSystem" / "ExeBook" / "青花");
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), program / "QMSystem" / "ExeBook");
+}
+
 } // namespace
