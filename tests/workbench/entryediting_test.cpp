@@ -274,8 +274,8 @@ TEST_F(EntryEditing, ATextFileBecomesAnEntry) {
         std::string bytes;
         std::vector<std::string> lines;
     } cases[] = {
-        {"国风.txt", Utf8ToGb18030("关关雎鸠，\r\n在河之洲。\r\n"), {"关关雎鸠，", "在河之洲。"}},
-        {"utf8.TXT", "窈窕淑女，\n君子好逑。", {"窈窕淑女，", "君子好逑。"}},
+        {"静夜思.txt", Utf8ToGb18030("床前明月光\r\n"), {"床前明月光"}},
+        {"Li Bai.TXT", "举头望明月，\n低头思故乡。", {"举头望明月，", "低头思故乡。"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
