@@ -1,5 +1,5 @@
 // The libraries of the benchmarks: made of the real poems of tests/data
-// (QM_BENCH_DATA), about 240 compressed bytes per entry like the imported
+// (QM_TEST_DATA), about 240 compressed bytes per entry like the imported
 // ones, or a real library file named by QUILLMERE_BENCH_LIBRARY.
 #pragma once
 
@@ -19,7 +19,7 @@ namespace benchsupport {
 /// of three lines (author, dynasty, tags) as the imported libraries have.
 inline std::vector<collectionbuilder::Entry> PoemEntries(std::size_t count) {
     const std::vector<std::uint8_t> bytes =
-        storage::ReadFileBytes(std::filesystem::path(QM_BENCH_DATA) / "tangshi300.txt");
+        storage::ReadFileBytes(std::filesystem::path(QM_TEST_DATA) / "tangshi300.txt");
     const QStringList blocks =
         QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
             .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);

@@ -51,8 +51,7 @@ struct Fixture {
         library = benchsupport::LargeLibrary();
         output = fs::path(home.path().toStdString()) / "book.exe";
         dialog = std::make_unique<ebook::EbookExportDialog>(
-            ebook::EbookExportServices{prompts, prompts, QString(), QM_BENCH_TEMPLATES,
-                                       QM_BENCH_STUB},
+            ebook::EbookExportServices{prompts, prompts, QString(), QM_TEMPLATES, QM_READER_STUB},
             ebook::EbookExportLibrary{library, storage::EntryCount(library), QStringLiteral("大库"),
                                       clipboard},
             nullptr);
@@ -104,9 +103,9 @@ void BM_ExportWithoutWindow(benchmark::State& state) {
     Fixture f;
     ebook::ExportRequest request;
     request.output = f.output;
-    request.readerStub = QM_BENCH_STUB;
-    request.framePicture = fs::path(QM_BENCH_TEMPLATES) / "宣纸墨韵" / "1.jpg";
-    request.backgroundPicture = fs::path(QM_BENCH_TEMPLATES) / "宣纸墨韵" / "2.jpg";
+    request.readerStub = QM_READER_STUB;
+    request.framePicture = fs::path(QM_TEMPLATES) / "宣纸墨韵" / "1.jpg";
+    request.backgroundPicture = fs::path(QM_TEMPLATES) / "宣纸墨韵" / "2.jpg";
     request.book.title = "title";
     request.book.libraryName = "name";
     request.book.library = &f.library;

@@ -48,7 +48,7 @@ constexpr double kDecompressGoal = 0.5;
 constexpr double kCompressGoal = 0.6;
 
 std::string readUtf8(const std::string& name) {
-    const std::string path = std::string(QM_BENCH_DATA) + "/" + name;
+    const std::string path = std::string(QM_TEST_DATA) + "/" + name;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot read " + path);

@@ -41,9 +41,9 @@ const fs::path& LargeEbook() {
         const storage::Container library = benchsupport::LargeLibrary();
         ebook::ExportRequest request;
         request.output = fs::path(folder.path().toStdString()) / "book.exe";
-        request.readerStub = QM_BENCH_STUB;
-        request.framePicture = fs::path(QM_BENCH_TEMPLATES) / "青花" / "1.jpg";
-        request.backgroundPicture = fs::path(QM_BENCH_TEMPLATES) / "青花" / "2.jpg";
+        request.readerStub = QM_READER_STUB;
+        request.framePicture = fs::path(QM_TEMPLATES) / "青花" / "1.jpg";
+        request.backgroundPicture = fs::path(QM_TEMPLATES) / "青花" / "2.jpg";
         request.book.title = "大库";
         request.book.libraryName = "大库";
         request.book.library = &library;

@@ -15,15 +15,19 @@
 // At the end it prints the ratio search / grep for each term and whether it
 // is within 2.
 //
-// The collection is QUILLMERE_BENCH_COLLECTION (default /work/collection),
-// copied into a temporary folder first, since the window writes its settings.
+// The collection is the folder named by the environment variable
+// QUILLMERE_BENCH_COLLECTION, else the build's program folder (build/bin, as
+// tools/prepare-collection.sh fills it); its QMSystem folder, in whatever
+// letter case, is copied into a temporary folder first, since the window
+// writes its settings.
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF
 //   -DQM_BUILD_FUZZ=OFF cmake --build build-bench --target search_bench
-//   build-bench/workbench/search_bench --benchmark_repetitions=5
-//   --benchmark_report_aggregates_only=true
+//   QUILLMERE_BENCH_COLLECTION=/path/to/collection build-bench/bench/search_bench
+//   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/benchsupport.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
+#include "storage/casepath.h"
 #include "storage/catalog.h"
 #include "storage/container.h"
 #include "storage/fileio.h"
@@ -64,12 +68,19 @@ struct Corpus {
     std::size_t exportedBytes = 0;
 
     Corpus() {
-        const QString source =
-            qEnvironmentVariable("QUILLMERE_BENCH_COLLECTION", QStringLiteral("/work/collection"));
+        const QString source = qEnvironmentVariable("QUILLMERE_BENCH_COLLECTION",
+                                                    QString::fromUtf8(QM_PROGRAM_FOLDER));
+        const std::filesystem::path system =
+            storage::ResolvePath(std::filesystem::path(source.toStdString()), "QMSystem");
+        if (!std::filesystem::is_directory(system)) {
+            std::fprintf(stderr, "search_bench: no collection in %s (QUILLMERE_BENCH_COLLECTION)\n",
+                         qPrintable(source));
+            std::exit(1);
+        }
         root = std::filesystem::path(home.path().toStdString()) / "collection";
         std::filesystem::create_directories(root);
-        std::filesystem::copy(std::filesystem::path(source.toStdString()) / "QMSystem",
-                              root / "QMSystem", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(system, root / system.filename(),
+                              std::filesystem::copy_options::recursive);
         exported = std::filesystem::path(home.path().toStdString()) / "exported";
         exportTexts();
     }

@@ -4,6 +4,7 @@
 #include "ebook/picturetext.h"
 #include "storage/casepath.h"
 #include "storage/errors.h"
+#include "storage/fileio.h"
 
 #include <chrono>
 #include <exception>
@@ -107,7 +108,7 @@ ExportResult ExportEbook(const ExportRequest& request, storage::Container& scrat
         BuildBookContainer(book, scratch, letEventsRun);
 
         const std::vector<std::uint8_t> bytes = scratch.SaveToMemory(letEventsRun);
-        withOneRetry([&] { WriteNewFile(intermediate, bytes); });
+        withOneRetry([&] { storage::CreateNewFile(intermediate, bytes); });
         intermediateWritten = true;
 
         std::error_code error;

@@ -9,93 +9,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace ebook {
-namespace {
-
-/// Removes a file this code created unless dismissed: whatever fails, nothing
-/// half-written stays behind.
-class RemoveUnlessKept {
-public:
-    explicit RemoveUnlessKept(std::filesystem::path path) : m_path(std::move(path)) {}
-    RemoveUnlessKept(const RemoveUnlessKept&) = delete;
-    RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
-    ~RemoveUnlessKept() {
-        if (!m_kept) {
-            ::unlink(m_path.c_str());
-        }
-    }
-    void keep() { m_kept = true; }
-
-private:
-    std::filesystem::path m_path;
-    bool m_kept = false;
-};
-
-/// Creates `path` exclusively; O_EXCL also refuses a symbolic link there.
-int createExclusively(const std::filesystem::path& path, mode_t mode) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-}
-
-std::filesystem::path temporaryNameFor(const std::filesystem::path& output) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".ebook-";
-    for (int i = 0; i < 10; ++i) {
-        name += kDigits[generator() % 36];
-    }
-    return output.parent_path() / (name + ".part");
-}
-
-/// Renames `from` to `to` unless something is at `to`: then EEXIST.
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without the no-replace rename: a hard link fails with
-    // EEXIST just the same.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    ::unlink(from.c_str());
-    return true;
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-    storage::FileDescriptor dir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
-    }
-}
-
-} // namespace
 
 std::filesystem::path IntermediatePath(const std::filesystem::path& output) {
     std::filesystem::path path = output;
     path.replace_extension(".ku");
     return path;
-}
-
-void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
-    storage::FileDescriptor fd(createExclusively(path, 0666));
-    if (fd.get() < 0) {
-        storage::ThrowIoError("无法创建文件", path, errno);
-    }
-    RemoveUnlessKept guard(path);
-    storage::WriteAll(fd.get(), data, path);
-    if (!fd.close()) {
-        storage::ThrowIoError("无法写入文件", path, errno);
-    }
-    guard.keep();
 }
 
 void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::path& containerFile,
@@ -116,19 +39,9 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
     // The executable permission comes from the mode asked for here, less the
     // umask, as for any program a build writes.
     std::filesystem::path temporary;
-    int raw = -1;
-    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-        temporary = temporaryNameFor(output);
-        raw = createExclusively(temporary, 0777);
-        if (raw < 0 && errno != EEXIST) {
-            storage::ThrowIoError("无法创建文件", output, errno);
-        }
-    }
-    if (raw < 0) {
-        storage::ThrowIoError("无法创建文件", output, EEXIST);
-    }
-    storage::FileDescriptor target(raw);
-    RemoveUnlessKept guard(temporary);
+    storage::FileDescriptor target =
+        storage::CreateTemporaryFile(output, ".ebook-", 10, ".part", 0777, temporary);
+    storage::RemoveUnlessKept guard(temporary);
 
     // Block by block: the window paints between blocks, and each block's
     // write-back to disk starts at once, so the final flush is short.
@@ -169,11 +82,10 @@ void WriteEbookFile(const std::filesystem::path& stub, const std::filesystem::pa
     if (betweenBlocks) {
         betweenBlocks(); // the flush may have taken a while
     }
-    if (!renameWithoutReplacing(temporary, output)) {
-        storage::ThrowIoError("无法写入文件", output, errno);
+    if (const int error = storage::RenameNoReplace(temporary, output); error != 0) {
+        storage::ThrowIoError("无法写入文件", output, error);
     }
     guard.keep();
-    syncFolder(output.parent_path());
 }
 
 } // namespace ebook

@@ -1,7 +1,6 @@
 // Writing e-book files safely: the intermediate container file is created
-// exclusively, and the e-book goes to a temporary file that is renamed into
-// place only when complete, never over an existing file. See
-// docs/formats.md, "E-book file".
+// exclusively (storage::CreateNewFile), and the e-book goes to a temporary file that is renamed
+// into place only when complete, never over an existing file. See docs/formats.md, "E-book file".
 #pragma once
 
 #include <cstdint>
@@ -17,12 +16,6 @@ inline constexpr std::size_t kCopyBlockSize = 256 * 1024;
 /// The intermediate container file of an export to `output`: `output` with
 /// its extension replaced by ".ku", or with ".ku" added when it has none.
 std::filesystem::path IntermediatePath(const std::filesystem::path& output);
-
-/// Creates the file `path` exclusively and writes `data` into it (not flushed
-/// to disk: it serves while an e-book is written and is removed then). Anything already at `path`
-/// (a file, a folder, a symbolic link, even a dangling one) makes it fail: nothing is followed or
-/// overwritten. On any failure the file this call created is removed. Throws storage::IoError.
-void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 
 /// Writes the e-book `output`: the bytes of the reader stub `stub` with the
 /// offset field holding the stub's length S, followed by all bytes of

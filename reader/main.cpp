@@ -52,7 +52,7 @@ int checkWindow(reader::ReaderWindow& window) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [] {
         if (auto* notice = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            printLine("notice", notice->findChild<QLabel*>(QStringLiteral("Label1"))->text());
+            printLine("notice", notice->findChild<QLabel*>(QStringLiteral("Message"))->text());
             notice->reject();
         }
     });
@@ -62,16 +62,16 @@ int checkWindow(reader::ReaderWindow& window) {
     QApplication::exec();
     const int status = check(window);
     if (status != 0) {
-        printLine("window", window.findChild<QLabel*>(QStringLiteral("PageText"))->text());
+        printLine("window", window.findChild<QLabel*>(QStringLiteral("NoBookText"))->text());
         return status;
     }
-    const auto* page = window.findChild<QTextBrowser*>(QStringLiteral("CppWebBrowser1"));
+    const auto* page = window.findChild<QTextBrowser*>(QStringLiteral("MainPage"));
     const QString text = page->document()->toPlainText();
     const QTextFrameFormat root = page->document()->rootFrame()->frameFormat();
     std::printf("row: %d\n",
-                window.findChild<QListWidget*>(QStringLiteral("ListBox1"))->currentRow());
+                window.findChild<QListWidget*>(QStringLiteral("ChapterList"))->currentRow());
     printLine("page", text.section(QChar::LineSeparator, 0, 0).section(QLatin1Char('\n'), 0, 0));
-    printLine("note", window.findChild<QWidget*>(QStringLiteral("PanelBeiZhu1"))->isVisible()
+    printLine("note", window.findChild<QWidget*>(QStringLiteral("NotePanel"))->isVisible()
                           ? QStringLiteral("shown")
                           : QStringLiteral("hidden"));
     printLine("frame",

@@ -15,35 +15,35 @@ NoticeDialog::NoticeDialog(const QString& caption, const QString& message, const
                            const QImage& background, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("ShenMing1"));
+    setObjectName(QStringLiteral("NoticeDialog"));
     setWindowTitle(caption);
     setFixedSize(kClientSize);
     auto* centre = new QWidget(this);
-    Image5 = new PictureBox(PictureBox::Fit::TopLeft, centre);
-    Image5->setObjectName(QStringLiteral("Image5"));
-    Label1 = new ClickLabel(centre);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(SongTi(13));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setText(message);
+    m_background = new PictureBox(PictureBox::Fit::TopLeft, centre);
+    m_background->setObjectName(QStringLiteral("Background"));
+    m_message = new ClickLabel(centre);
+    m_message->setObjectName(QStringLiteral("Message"));
+    m_message->setFont(SongTi(13));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setText(message);
     auto* stack = new QGridLayout(centre);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(Image5, 0, 0);
-    stack->addWidget(Label1, 0, 0);
+    stack->addWidget(m_background, 0, 0);
+    stack->addWidget(m_message, 0, 0);
     const FrameStrips strips = LayFrame(this, centre, kSideStrip, kEndStrip);
-    strips.left->setObjectName(QStringLiteral("Image1"));
-    strips.top->setObjectName(QStringLiteral("Image2"));
-    strips.right->setObjectName(QStringLiteral("Image3"));
-    strips.bottom->setObjectName(QStringLiteral("Image4"));
+    strips.left->setObjectName(QStringLiteral("LeftStrip"));
+    strips.top->setObjectName(QStringLiteral("TopStrip"));
+    strips.right->setObjectName(QStringLiteral("RightStrip"));
+    strips.bottom->setObjectName(QStringLiteral("BottomStrip"));
     strips.setPicture(frame);
-    Image5->setPicture(TiledImage(
+    m_background->setPicture(TiledImage(
         background, {kClientSize.width() - 2 * kSideStrip, kClientSize.height() - 2 * kEndStrip}));
-    connect(Label1, &ClickLabel::clicked, this, &NoticeDialog::Label1Click);
+    connect(m_message, &ClickLabel::clicked, this, &NoticeDialog::closeOnClick);
 }
 
-void NoticeDialog::Label1Click() {
+void NoticeDialog::closeOnClick() {
     accept();
 }
 

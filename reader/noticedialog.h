@@ -18,10 +18,10 @@ public:
                  const QImage& background, QWidget* parent = nullptr);
 
 private:
-    void Label1Click();
+    void closeOnClick();
 
-    PictureBox* Image5 = nullptr;
-    ClickLabel* Label1 = nullptr;
+    PictureBox* m_background = nullptr;
+    ClickLabel* m_message = nullptr;
 };
 
 } // namespace reader

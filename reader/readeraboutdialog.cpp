@@ -13,23 +13,23 @@ ReaderAboutDialog::ReaderAboutDialog(const QImage& frame, const QImage& backgrou
                                      const QImage& logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("ABST1"));
+    setObjectName(QStringLiteral("ReaderAboutDialog"));
     setWindowTitle(QString::fromUtf8(kMakerName));
     setFixedSize(kClientSize);
     const QSize inside(kClientSize.width() - 2 * kSideStrip, kClientSize.height() - 2 * kEndStrip);
     auto* centre = new QWidget(this);
     centre->setFixedSize(inside);
-    Image5 = new PictureBox(PictureBox::Fit::TopLeft, centre);
-    Image5->setObjectName(QStringLiteral("Image5"));
-    Image5->setGeometry(QRect(QPoint(), inside));
-    Image5->setPicture(TiledImage(background, inside));
-    Image6 = new PictureBox(PictureBox::Fit::TopLeft, centre);
-    Image6->setObjectName(QStringLiteral("Image6"));
-    Image6->setCursor(Qt::PointingHandCursor);
-    Image6->setPicture(logo);
-    Image6->setGeometry(QRect(QPoint(12, 10), logo.size()));
-    connect(Image5, &PictureBox::clicked, this, &ReaderAboutDialog::Image6Click);
-    connect(Image6, &PictureBox::clicked, this, &ReaderAboutDialog::Image6Click);
+    m_background = new PictureBox(PictureBox::Fit::TopLeft, centre);
+    m_background->setObjectName(QStringLiteral("Background"));
+    m_background->setGeometry(QRect(QPoint(), inside));
+    m_background->setPicture(TiledImage(background, inside));
+    m_logo = new PictureBox(PictureBox::Fit::TopLeft, centre);
+    m_logo->setObjectName(QStringLiteral("Logo"));
+    m_logo->setCursor(Qt::PointingHandCursor);
+    m_logo->setPicture(logo);
+    m_logo->setGeometry(QRect(QPoint(12, 10), logo.size()));
+    connect(m_background, &PictureBox::clicked, this, &ReaderAboutDialog::closeOnClick);
+    connect(m_logo, &PictureBox::clicked, this, &ReaderAboutDialog::closeOnClick);
 
     const int textLeft = 12 + logo.width() + 12;
     const struct {
@@ -39,10 +39,14 @@ ReaderAboutDialog::ReaderAboutDialog(const QImage& frame, const QImage& backgrou
         bool bold;
         bool wrap;
     } labels[] = {
-        {"Label1", kToolName, {textLeft, 14, inside.width() - textLeft - 8, 20}, true, false},
-        {"Label2", kAuthorLine, {textLeft, 40, inside.width() - textLeft - 8, 18}, false, false},
-        {"Label3", kSlogan, {textLeft, 62, inside.width() - textLeft - 8, 18}, false, false},
-        {"Label4", kMotto, {12, 96, inside.width() - 24, 52}, false, true},
+        {"ToolName", kToolName, {textLeft, 14, inside.width() - textLeft - 8, 20}, true, false},
+        {"AuthorLine",
+         kAuthorLine,
+         {textLeft, 40, inside.width() - textLeft - 8, 18},
+         false,
+         false},
+        {"Slogan", kSlogan, {textLeft, 62, inside.width() - textLeft - 8, 18}, false, false},
+        {"Motto", kMotto, {12, 96, inside.width() - 24, 52}, false, true},
     };
     for (const auto& entry : labels) {
         auto* label = new ClickLabel(centre);
@@ -53,17 +57,17 @@ ReaderAboutDialog::ReaderAboutDialog(const QImage& frame, const QImage& backgrou
         label->setWordWrap(entry.wrap);
         label->setText(QString::fromUtf8(entry.text));
         label->setGeometry(entry.place);
-        connect(label, &ClickLabel::clicked, this, &ReaderAboutDialog::Image6Click);
+        connect(label, &ClickLabel::clicked, this, &ReaderAboutDialog::closeOnClick);
     }
     const FrameStrips strips = LayFrame(this, centre, kSideStrip, kEndStrip);
-    strips.left->setObjectName(QStringLiteral("Image1"));
-    strips.top->setObjectName(QStringLiteral("Image2"));
-    strips.right->setObjectName(QStringLiteral("Image3"));
-    strips.bottom->setObjectName(QStringLiteral("Image4"));
+    strips.left->setObjectName(QStringLiteral("LeftStrip"));
+    strips.top->setObjectName(QStringLiteral("TopStrip"));
+    strips.right->setObjectName(QStringLiteral("RightStrip"));
+    strips.bottom->setObjectName(QStringLiteral("BottomStrip"));
     strips.setPicture(frame);
 }
 
-void ReaderAboutDialog::Image6Click() {
+void ReaderAboutDialog::closeOnClick() {
     accept();
 }
 

@@ -23,10 +23,10 @@ public:
                       QWidget* parent = nullptr);
 
 private:
-    void Image6Click();
+    void closeOnClick();
 
-    PictureBox* Image5 = nullptr;
-    PictureBox* Image6 = nullptr;
+    PictureBox* m_background = nullptr;
+    PictureBox* m_logo = nullptr;
 };
 
 } // namespace reader

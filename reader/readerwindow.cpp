@@ -77,83 +77,83 @@ BookView ViewOf(const ebook::BookLookup& lookup) {
 
 ReaderWindow::ReaderWindow(std::filesystem::path executable, QWidget* parent)
     : QMainWindow(parent), m_executable(std::move(executable)) {
-    setObjectName(QStringLiteral("LumarchBookSE"));
+    setObjectName(QStringLiteral("ReaderWindow"));
     buildWindow();
-    FormCreate();
+    readBook();
 }
 
 ReaderWindow::~ReaderWindow() = default;
 
 void ReaderWindow::buildWindow() {
     setFont(SongTi(13));
-    ImageIco1 = SelectedRowIcon();
-    ImageIco2 = RowIcon();
-    ImageBZ1 = LogoPicture();
+    m_selectedRowIcon = SelectedRowIcon();
+    m_rowIcon = RowIcon();
+    m_logo = LogoPicture();
 
     auto* middle = new QWidget(this);
     auto* row = new QHBoxLayout(middle);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    Splitter1 = new QSplitter(middle);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(kSplitterWidth);
-    Splitter1->setChildrenCollapsible(false);
-    ListBox1 = new ChapterList(
+    m_splitter = new QSplitter(middle);
+    m_splitter->setObjectName(QStringLiteral("ChapterSplitter"));
+    m_splitter->setHandleWidth(kSplitterWidth);
+    m_splitter->setChildrenCollapsible(false);
+    m_chapterList = new ChapterList(
         kRowHeight,
         [this](QPainter& canvas, int r, const QRect& rect, QStyle::State state) {
-            ListBox1DrawItem(canvas, r, rect, state);
+            drawChapterRow(canvas, r, rect, state);
         },
-        Splitter1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setFont(SongTi(12));
-    ListBox1->setMinimumWidth(kChapterListMinWidth);
-    ListBox1->setMaximumWidth(kChapterListMaxWidth);
-    CppWebBrowser1 = new PageBrowser(Splitter1);
-    CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
-    Splitter1->setSizes({kChapterListWidth, 1000});
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    PanelBeiZhu1 = new QWidget(middle);
-    PanelBeiZhu1->setObjectName(QStringLiteral("PanelBeiZhu1"));
-    PanelBeiZhu1->setFixedWidth(kNotePanelWidth);
-    auto* note = new QHBoxLayout(PanelBeiZhu1);
+        m_splitter);
+    m_chapterList->setObjectName(QStringLiteral("ChapterList"));
+    m_chapterList->setFont(SongTi(12));
+    m_chapterList->setMinimumWidth(kChapterListMinWidth);
+    m_chapterList->setMaximumWidth(kChapterListMaxWidth);
+    m_mainPage = new PageBrowser(m_splitter);
+    m_mainPage->setObjectName(QStringLiteral("MainPage"));
+    m_splitter->setSizes({kChapterListWidth, 1000});
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_notePanel = new QWidget(middle);
+    m_notePanel->setObjectName(QStringLiteral("NotePanel"));
+    m_notePanel->setFixedWidth(kNotePanelWidth);
+    auto* note = new QHBoxLayout(m_notePanel);
     note->setContentsMargins(0, 0, 0, 0);
-    CppWebBrowser2 = new PageBrowser(PanelBeiZhu1);
-    CppWebBrowser2->setObjectName(QStringLiteral("CppWebBrowser2"));
-    note->addWidget(CppWebBrowser2);
-    PageText = new QLabel(middle);
-    PageText->setObjectName(QStringLiteral("PageText"));
-    PageText->setAlignment(Qt::AlignCenter);
-    PageText->setWordWrap(true);
-    PageText->hide();
-    row->addWidget(Splitter1, 1);
-    row->addWidget(PanelBeiZhu1);
-    row->addWidget(PageText, 1);
+    m_notePage = new PageBrowser(m_notePanel);
+    m_notePage->setObjectName(QStringLiteral("NotePage"));
+    note->addWidget(m_notePage);
+    m_noBookText = new QLabel(middle);
+    m_noBookText->setObjectName(QStringLiteral("NoBookText"));
+    m_noBookText->setAlignment(Qt::AlignCenter);
+    m_noBookText->setWordWrap(true);
+    m_noBookText->hide();
+    row->addWidget(m_splitter, 1);
+    row->addWidget(m_notePanel);
+    row->addWidget(m_noBookText, 1);
 
     auto* frame = new QWidget(this);
     const FrameStrips strips = LayFrame(frame, middle, kStripSide, kStripAcross);
-    Image1 = strips.top;
-    Image2 = strips.left;
-    Image3 = strips.right;
-    Image4 = strips.bottom;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image4->setObjectName(QStringLiteral("Image4"));
+    m_topStrip = strips.top;
+    m_leftStrip = strips.left;
+    m_rightStrip = strips.right;
+    m_bottomStrip = strips.bottom;
+    m_topStrip->setObjectName(QStringLiteral("TopStrip"));
+    m_leftStrip->setObjectName(QStringLiteral("LeftStrip"));
+    m_rightStrip->setObjectName(QStringLiteral("RightStrip"));
+    m_bottomStrip->setObjectName(QStringLiteral("BottomStrip"));
     setCentralWidget(frame);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* SM1 =
-        PopupMenu1->addAction(QString::fromUtf8(kNoticeCaption), this, &ReaderWindow::SM1Click);
-    SM1->setObjectName(QStringLiteral("SM1"));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    QAction* AB1 = PopupMenu1->addAction(QStringLiteral("关于..."), this, &ReaderWindow::AB1Click);
-    AB1->setObjectName(QStringLiteral("AB1"));
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("ReaderMenu"));
+    QAction* notice =
+        m_menu->addAction(QString::fromUtf8(kNoticeCaption), this, &ReaderWindow::showNotice);
+    notice->setObjectName(QStringLiteral("NoticeAction"));
+    m_menu->addSeparator()->setObjectName(QStringLiteral("MenuSeparator"));
+    QAction* about = m_menu->addAction(QStringLiteral("关于..."), this, &ReaderWindow::showAbout);
+    about->setObjectName(QStringLiteral("AboutAction"));
 
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &ReaderWindow::ListBox1Click);
-    connect(ListBox1, &ChapterList::rightButtonReleased, this, &ReaderWindow::ListBox1MouseUp);
-    connect(Splitter1, &QSplitter::splitterMoved, this, &ReaderWindow::Splitter1Moved);
+    connect(m_chapterList, &QListWidget::currentRowChanged, this, &ReaderWindow::showChosenChapter);
+    connect(m_chapterList, &ChapterList::rightButtonReleased, this, &ReaderWindow::openMenuAt);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &ReaderWindow::repaintChapterList);
 }
 
 void ReaderWindow::paintSplash() {
@@ -162,16 +162,16 @@ void ReaderWindow::paintSplash() {
     }
 }
 
-void ReaderWindow::FormCreate() {
-    m_splash = std::make_unique<Splash>(ImageBZ1);
+void ReaderWindow::readBook() {
+    m_splash = std::make_unique<Splash>(m_logo);
     m_splash->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     paintSplash();
 
     // The pages start empty; they fetch nothing, so there is nothing to open.
     m_filter = new PageMessageFilter(
-        {CppWebBrowser1, CppWebBrowser2}, [this](QPoint at) { PopupMenu1->popup(at); },
-        [this] { AB1Click(); }, this);
+        {m_mainPage, m_notePage}, [this](QPoint at) { m_menu->popup(at); }, [this] { showAbout(); },
+        this);
     qApp->installEventFilter(m_filter);
 
     const QRect desktop = desktopGeometry();
@@ -195,7 +195,7 @@ void ReaderWindow::FormCreate() {
     paintSplash();
 }
 
-void ReaderWindow::FormShow() {
+void ReaderWindow::showBook() {
     if (!m_view.hasBook) {
         showNoBook();
         m_splash.reset();
@@ -207,51 +207,51 @@ void ReaderWindow::FormShow() {
     m_frame = BookImage(m_book.book, ebook::kFramePictureItem);
     m_background = BookImage(m_book.book, ebook::kBackgroundPictureItem);
     paintSplash();
-    for (PictureBox* strip : {Image1, Image2, Image3, Image4}) {
+    for (PictureBox* strip : {m_topStrip, m_leftStrip, m_rightStrip, m_bottomStrip}) {
         strip->setPicture(m_frame);
     }
 
-    ImageListBox1 = TiledImage(m_background, {kChapterListMaxWidth, kRowHeight});
-    ImageListBox2 =
-        TiledImage(m_background,
-                   {kChapterListMaxWidth, LastRowBackgroundHeight(desktopGeometry().height(),
-                                                                  ListBox1->count(), kRowHeight)});
+    m_rowBackground = TiledImage(m_background, {kChapterListMaxWidth, kRowHeight});
+    m_lastRowBackground = TiledImage(
+        m_background,
+        {kChapterListMaxWidth,
+         LastRowBackgroundHeight(desktopGeometry().height(), m_chapterList->count(), kRowHeight)});
 
-    ListBox1->clear();
+    m_chapterList->clear();
     for (qsizetype from = 0; from < m_view.chapters.size(); from += kChaptersPerSplashPaint) {
-        ListBox1->addItems(m_view.chapters.mid(from, kChaptersPerSplashPaint));
+        m_chapterList->addItems(m_view.chapters.mid(from, kChaptersPerSplashPaint));
         paintSplash();
     }
-    if (ListBox1->count() > 0) {
-        ListBox1->setCurrentRow(0);
+    if (m_chapterList->count() > 0) {
+        m_chapterList->setCurrentRow(0);
     }
     paintSplash();
     m_splash.reset();
     if (!m_view.startMessage.isEmpty()) {
-        QMetaObject::invokeMethod(this, &ReaderWindow::SM1Click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ReaderWindow::showNotice, Qt::QueuedConnection);
     }
 }
 
 void ReaderWindow::showNoBook() {
     setWindowTitle(QString::fromUtf8(kNoBookCaption));
-    Splitter1->hide();
-    PanelBeiZhu1->hide();
-    PageText->setText(QString::fromUtf8(kNoBookText));
-    PageText->show();
+    m_splitter->hide();
+    m_notePanel->hide();
+    m_noBookText->setText(QString::fromUtf8(kNoBookText));
+    m_noBookText->show();
 }
 
 void ReaderWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        showBook();
     }
 }
 
-void ReaderWindow::ListBox1Click() {
+void ReaderWindow::showChosenChapter() {
     const platform::WaitCursor wait;
-    const int row = ListBox1->currentRow();
-    if (row >= 0 && row < ListBox1->count()) {
+    const int row = m_chapterList->currentRow();
+    if (row >= 0 && row < m_chapterList->count()) {
         showChapter(row);
     }
 }
@@ -260,17 +260,18 @@ void ReaderWindow::showChapter(int row) {
     const ChapterLines lines = ChapterLinesOf(m_book.book, std::size_t(row));
     const ChapterPages pages = ChapterPagesOf(
         lines.main, lines.note, m_background.isNull() ? std::string_view() : kBackgroundName);
-    WritePage(*CppWebBrowser1, pages.mainPage, m_background);
-    WritePage(*CppWebBrowser2, pages.notePage, m_background);
-    PanelBeiZhu1->setVisible(pages.noteShown);
+    WritePage(*m_mainPage, pages.mainPage, m_background);
+    WritePage(*m_notePage, pages.notePage, m_background);
+    m_notePanel->setVisible(pages.noteShown);
 }
 
-void ReaderWindow::ListBox1DrawItem(QPainter& canvas, int row, const QRect& rect,
-                                    QStyle::State state) {
+void ReaderWindow::drawChapterRow(QPainter& canvas, int row, const QRect& rect,
+                                  QStyle::State state) {
     canvas.setBrush(Qt::white);
     canvas.setPen(Qt::black);
-    canvas.setFont(ListBox1->font());
-    const QImage& background = row == ListBox1->count() - 1 ? ImageListBox2 : ImageListBox1;
+    canvas.setFont(m_chapterList->font());
+    const QImage& background =
+        row == m_chapterList->count() - 1 ? m_lastRowBackground : m_rowBackground;
     if (!background.isNull()) {
         canvas.drawImage(rect.topLeft(), background);
     }
@@ -288,7 +289,7 @@ void ReaderWindow::ListBox1DrawItem(QPainter& canvas, int row, const QRect& rect
             canvas.drawRect(rect.adjusted(0, 0, -1, -1));
         }
     }
-    const QImage& icon = selected ? ImageIco1 : ImageIco2;
+    const QImage& icon = selected ? m_selectedRowIcon : m_rowIcon;
     canvas.drawImage(rect.left(), rect.top() + kIconDrop + (rect.height() - icon.height()) / 2,
                      icon);
     canvas.setPen(Qt::black);
@@ -297,18 +298,18 @@ void ReaderWindow::ListBox1DrawItem(QPainter& canvas, int row, const QRect& rect
                    rect.bottom());
     canvas.drawText(text,
                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs,
-                    ListBox1->item(row)->text());
+                    m_chapterList->item(row)->text());
 }
 
-void ReaderWindow::Splitter1Moved() {
-    ListBox1->viewport()->update();
+void ReaderWindow::repaintChapterList() {
+    m_chapterList->viewport()->update();
 }
 
-void ReaderWindow::ListBox1MouseUp(QPoint position) {
-    PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(position));
+void ReaderWindow::openMenuAt(QPoint position) {
+    m_menu->popup(m_chapterList->viewport()->mapToGlobal(position));
 }
 
-void ReaderWindow::SM1Click() {
+void ReaderWindow::showNotice() {
     try {
         NoticeDialog notice(QString::fromUtf8(kNoticeCaption), m_view.startMessage, m_frame,
                             m_background);
@@ -318,9 +319,9 @@ void ReaderWindow::SM1Click() {
     }
 }
 
-void ReaderWindow::AB1Click() {
+void ReaderWindow::showAbout() {
     try {
-        ReaderAboutDialog about(m_frame, m_background, ImageBZ1, this);
+        ReaderAboutDialog about(m_frame, m_background, m_logo, this);
         about.exec();
     } catch (const std::exception&) {
         // an about box that cannot be made is not shown

@@ -1,6 +1,6 @@
-// ReaderWindow, the reader's main window. At creation (FormCreate) it shows
+// ReaderWindow, the reader's main window. At creation (readBook) it shows
 // the splash and reads the book appended to its own executable file
-// (ebook/bookfile.h); at its first showing (FormShow) it takes the caption,
+// (ebook/bookfile.h); at its first showing (showBook) it takes the caption,
 // the frame and background pictures (decoded in memory) and the chapter list
 // from the book, and shows the first chapter. Without a readable book it
 // says so. The reader writes no file.
@@ -55,7 +55,7 @@ inline constexpr const char* kNoBookCaption = "LumarchBook";
 class ReaderWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    /// Creates the window and reads the book of `executable` (FormCreate).
+    /// Creates the window and reads the book of `executable` (readBook).
     explicit ReaderWindow(std::filesystem::path executable, QWidget* parent = nullptr);
     ~ReaderWindow() override;
 
@@ -64,20 +64,22 @@ public:
     const QImage& framePicture() const { return m_frame; }
     const QImage& backgroundPicture() const { return m_background; }
 
-    /// The popup menu's commands and the chapter list's handlers.
-    void SM1Click();
-    void AB1Click();
-    void ListBox1Click();
-    void ListBox1DrawItem(QPainter& canvas, int row, const QRect& rect, QStyle::State state);
-    void Splitter1Moved();
-    void ListBox1MouseUp(QPoint position);
+    /// The popup menu's commands (声明..., 关于...) and the chapter list's
+    /// handlers: a row chosen, a row to draw, the splitter moved, the right
+    /// button released over the list.
+    void showNotice();
+    void showAbout();
+    void showChosenChapter();
+    void drawChapterRow(QPainter& canvas, int row, const QRect& rect, QStyle::State state);
+    void repaintChapterList();
+    void openMenuAt(QPoint position);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
+    void readBook();
+    void showBook();
     void buildWindow();
     void showNoBook();
     void showChapter(int row);
@@ -93,22 +95,22 @@ private:
     std::unique_ptr<Splash> m_splash;
     PageMessageFilter* m_filter = nullptr;
 
-    PictureBox* Image1 = nullptr; // top strip
-    PictureBox* Image2 = nullptr; // left strip
-    PictureBox* Image3 = nullptr; // right strip
-    PictureBox* Image4 = nullptr; // bottom strip
-    ChapterList* ListBox1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    PageBrowser* CppWebBrowser1 = nullptr;
-    QWidget* PanelBeiZhu1 = nullptr;
-    PageBrowser* CppWebBrowser2 = nullptr;
-    QLabel* PageText = nullptr; // the no-book notice
-    QMenu* PopupMenu1 = nullptr;
-    QImage ImageIco1;
-    QImage ImageIco2;
-    QImage ImageListBox1;
-    QImage ImageListBox2;
-    QImage ImageBZ1;
+    PictureBox* m_topStrip = nullptr; // the frame picture's strips
+    PictureBox* m_leftStrip = nullptr;
+    PictureBox* m_rightStrip = nullptr;
+    PictureBox* m_bottomStrip = nullptr;
+    ChapterList* m_chapterList = nullptr;
+    QSplitter* m_splitter = nullptr;
+    PageBrowser* m_mainPage = nullptr;
+    QWidget* m_notePanel = nullptr;
+    PageBrowser* m_notePage = nullptr;
+    QLabel* m_noBookText = nullptr; // the no-book notice
+    QMenu* m_menu = nullptr;
+    QImage m_selectedRowIcon;
+    QImage m_rowIcon;
+    QImage m_rowBackground;
+    QImage m_lastRowBackground;
+    QImage m_logo;
 };
 
 } // namespace reader

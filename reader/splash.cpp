@@ -10,7 +10,7 @@ namespace reader {
 
 Splash::Splash(const QImage& logo, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("PiCSee1"));
+    setObjectName(QStringLiteral("Splash"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -18,10 +18,10 @@ Splash::Splash(const QImage& logo, QWidget* parent)
     auto* inner = new QFrame(panel);
     inner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     inner->setLineWidth(1);
-    Image1 = new PictureBox(PictureBox::Fit::Centre, inner);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->setPicture(logo);
+    m_logo = new PictureBox(PictureBox::Fit::Centre, inner);
+    m_logo->setObjectName(QStringLiteral("Logo"));
+    m_logo->setCursor(Qt::PointingHandCursor);
+    m_logo->setPicture(logo);
     for (QWidget* box : std::initializer_list<QWidget*>{this, panel, inner}) {
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(box == this ? 0 : 1, box == this ? 0 : 1, box == this ? 0 : 1,
@@ -29,8 +29,8 @@ Splash::Splash(const QImage& logo, QWidget* parent)
     }
     layout()->addWidget(panel);
     panel->layout()->addWidget(inner);
-    inner->layout()->addWidget(Image1);
-    connect(Image1, &PictureBox::clicked, this, &Splash::Image1Click);
+    inner->layout()->addWidget(m_logo);
+    connect(m_logo, &PictureBox::clicked, this, &Splash::closeOnClick);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
@@ -44,7 +44,7 @@ void Splash::paintNow() {
     }
 }
 
-void Splash::Image1Click() {
+void Splash::closeOnClick() {
     close();
 }
 

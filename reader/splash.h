@@ -18,9 +18,9 @@ public:
     void paintNow();
 
 private:
-    void Image1Click();
+    void closeOnClick();
 
-    PictureBox* Image1 = nullptr;
+    PictureBox* m_logo = nullptr;
 };
 
 } // namespace reader

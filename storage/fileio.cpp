@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -15,14 +15,14 @@
 namespace storage {
 namespace {
 
-std::string temporaryName(const std::filesystem::path& path) {
+std::string randomName(const std::string& prefix, int digits, const std::string& suffix) {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix = ".tmp";
-    for (int i = 0; i < 8; ++i) {
-        suffix += kDigits[generator() % 36];
+    std::string name = prefix;
+    for (int i = 0; i < digits; ++i) {
+        name += kDigits[generator() % 36];
     }
-    return path.filename().string() + suffix;
+    return name + suffix;
 }
 
 } // namespace
@@ -116,20 +116,9 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 std::filesystem::path writeTemporary(const std::filesystem::path& path,
                                      std::span<const std::uint8_t> data,
                                      std::optional<mode_t> mode) {
-    const std::filesystem::path folder = folderOf(path);
     std::filesystem::path temporary;
-    int raw = -1;
-    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-        temporary = folder / temporaryName(path);
-        raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) {
-            ThrowIoError("无法创建文件", path, errno);
-        }
-    }
-    if (raw < 0) {
-        ThrowIoError("无法创建文件", path, EEXIST);
-    }
-    FileDescriptor fd(raw);
+    FileDescriptor fd =
+        CreateTemporaryFile(path, path.filename().string() + ".tmp", 8, "", 0666, temporary);
     try {
         WriteAll(fd.get(), data, path);
         if ((mode && ::fchmod(fd.get(), *mode) != 0) || ::fsync(fd.get()) != 0) {
@@ -145,16 +134,57 @@ std::filesystem::path writeTemporary(const std::filesystem::path& path,
     return temporary;
 }
 
-/// Makes a rename or link in `folder` durable; a failure here no longer
-/// risks the data.
-void syncFolder(const std::filesystem::path& folder) {
+/// Creates `path` exclusively; O_EXCL also refuses a symbolic link there.
+int createExclusively(const std::filesystem::path& path, mode_t mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+} // namespace
+
+FileDescriptor CreateTemporaryFile(const std::filesystem::path& path, const std::string& prefix,
+                                   int digits, const std::string& suffix, unsigned mode,
+                                   std::filesystem::path& temporary) {
+    const std::filesystem::path folder = folderOf(path);
+    int raw = -1;
+    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
+        temporary = folder / randomName(prefix, digits, suffix);
+        raw = createExclusively(temporary, mode_t(mode));
+        if (raw < 0 && errno != EEXIST) {
+            ThrowIoError("无法创建文件", path, errno);
+        }
+    }
+    if (raw < 0) {
+        ThrowIoError("无法创建文件", path, EEXIST);
+    }
+    return FileDescriptor(raw);
+}
+
+void SyncFolderOf(const std::filesystem::path& path) {
+    const std::filesystem::path folder = folderOf(path);
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         ::fsync(dir.get());
     }
 }
 
-} // namespace
+RemoveUnlessKept::~RemoveUnlessKept() {
+    if (!m_kept) {
+        ::unlink(m_path.c_str());
+    }
+}
+
+void CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+    FileDescriptor fd(createExclusively(path, 0666));
+    if (fd.get() < 0) {
+        ThrowIoError("无法创建文件", path, errno);
+    }
+    RemoveUnlessKept guard(path);
+    WriteAll(fd.get(), data, path);
+    if (!fd.close()) {
+        ThrowIoError("无法写入文件", path, errno);
+    }
+    guard.keep();
+}
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
     // A new file gets the usual permissions (0666 less the umask, applied by
@@ -173,7 +203,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
         ::unlink(temporary.c_str());
         ThrowIoError("无法写入文件", path, error);
     }
-    syncFolder(folderOf(path));
+    SyncFolderOf(path);
 }
 
 bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
@@ -193,14 +223,14 @@ bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
         }
         ThrowIoError("无法创建文件", path, error);
     }
-    syncFolder(folderOf(path));
+    SyncFolderOf(path);
     return true;
 }
 
-void MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        syncFolder(folderOf(to));
-        return;
+        SyncFolderOf(to);
+        return 0;
     }
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
@@ -208,23 +238,29 @@ void MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem:
         // name (which fails when it exists), then drop the old one.
         struct stat source {};
         if (::lstat(from.c_str(), &source) != 0) {
-            ThrowIoError("无法移动文件", from, errno);
+            return errno;
         }
         if (S_ISDIR(source.st_mode)) {
-            ThrowIoError("无法移动文件", from, EISDIR);
+            return EISDIR;
         }
         if (::link(from.c_str(), to.c_str()) != 0) {
-            ThrowIoError("无法移动文件", from, errno);
+            return errno;
         }
         if (::unlink(from.c_str()) != 0) {
             error = errno;
             ::unlink(to.c_str());
-            ThrowIoError("无法移动文件", from, error);
+            return error;
         }
-        syncFolder(folderOf(to));
-        return;
+        SyncFolderOf(to);
+        return 0;
     }
-    ThrowIoError("无法移动文件", from, error);
+    return error;
+}
+
+void MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int error = RenameNoReplace(from, to); error != 0) {
+        ThrowIoError("无法移动文件", from, error);
+    }
 }
 
 } // namespace storage

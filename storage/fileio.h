@@ -55,6 +55,44 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 /// while writing). Throws IoError naming the file for any other failure.
 bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 
+/// Creates the file `path` exclusively and writes `data` into it, not flushed
+/// to disk: for a file that serves a while and is removed again. Anything
+/// already at `path` (a file, a folder, a symbolic link, even a dangling one)
+/// makes it fail: nothing is followed or overwritten. On any failure the file
+/// this call created is removed. Throws IoError naming the file.
+void CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+
+/// Removes the file at `path` when it goes out of scope, unless keep() was
+/// called: whatever fails after a file is created, nothing half-written stays.
+class RemoveUnlessKept {
+public:
+    explicit RemoveUnlessKept(std::filesystem::path path) : m_path(std::move(path)) {}
+    RemoveUnlessKept(const RemoveUnlessKept&) = delete;
+    RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
+    ~RemoveUnlessKept();
+    void keep() { m_kept = true; }
+
+private:
+    std::filesystem::path m_path;
+    bool m_kept = false;
+};
+
+/// Creates a new file in the folder of `path`, named `prefix`, `digits`
+/// random letters and digits, then `suffix`, with the permission bits `mode`
+/// less the umask; its path goes to `temporary`. Throws IoError naming `path`.
+FileDescriptor CreateTemporaryFile(const std::filesystem::path& path, const std::string& prefix,
+                                   int digits, const std::string& suffix, unsigned mode,
+                                   std::filesystem::path& temporary);
+
+/// Flushes the folder that holds `path`, making a rename or link of it
+/// durable; a failure is ignored (the data itself is safe by then).
+void SyncFolderOf(const std::filesystem::path& path);
+
+/// Gives the file `from` the name `to` in one step, never replacing a file or
+/// folder at `to`, as MoveFileNoReplace does; returns 0, or the system's error
+/// number instead of throwing.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 /// Gives the file `from` the name `to` in one step, never replacing a file or
 /// folder at `to`. Throws IoError naming `from`, with the system's reason (for
 /// instance that `to` exists or `from` is missing).

@@ -260,7 +260,7 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string Utf8ToGb18030(std::string_view utf8) {
+std::u16string Utf8ToUtf16(std::string_view utf8) {
     if (utf8.empty()) {
         return {};
     }
@@ -271,7 +271,11 @@ std::string Utf8ToGb18030(std::string_view utf8) {
                          0xFFFD, nullptr, &err);
     check(err);
     wide.resize(std::size_t(n));
-    return EncodeGb18030(wide);
+    return wide;
+}
+
+std::string Utf8ToGb18030(std::string_view utf8) {
+    return EncodeGb18030(Utf8ToUtf16(utf8));
 }
 
 std::size_t Gb18030PrefixLength(std::string_view bytes, std::size_t maxBytes) {

@@ -37,6 +37,8 @@ std::string EncodeGb18030(std::u16string_view text);
 
 /// GB18030 bytes to UTF-8.
 std::string Gb18030ToUtf8(std::string_view bytes);
+/// UTF-8 to UTF-16; ill-formed UTF-8 gives U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
 /// UTF-8 to GB18030 bytes.
 std::string Utf8ToGb18030(std::string_view utf8);
 

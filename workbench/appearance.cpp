@@ -31,41 +31,42 @@ namespace {
 
 constexpr int kInterfacePixels = 13;
 
-/// The colours of one skin; the style sheet below is written once in terms
-/// of them, so the four skins differ only here and stay equally complete.
+/// The colours of one skin, each named for what it paints; the style sheet
+/// below is written once in terms of them, so the four skins differ only
+/// here and stay equally complete. Every skin sets every field by name.
 struct SkinColours {
-    const char* window; // window and dialog background
-    const char* text;   // text on it
-    const char* bar;    // menu bar, category bar, status bar
-    const char* barText;
-    const char* barLine;    // lines between bars and regions
-    const char* barHover;   // a bar item under the mouse
-    const char* barChecked; // the pressed category button, the open menu
-    const char* barCheckedText;
-    const char* menu; // drop-down menus
-    const char* menuLine;
-    const char* accent; // selections in menus and lists, focus frames
-    const char* accentText;
-    const char* column; // the library column
-    const char* paper;  // the text panes and their margins
-    const char* paperText;
-    const char* noteText;
-    const char* selection; // selected text in the panes
-    const char* listHover;
-    const char* listSelected;
-    const char* listSelectedText;
-    const char* field; // input fields, drop-down lists
-    const char* fieldLine;
-    const char* face; // push buttons: the skin's button face
-    const char* faceHover;
-    const char* handle; // scroll bar handles
-    const char* handleHover;
-    const char* disabled; // greyed texts
-    const char* splitter;
-    const char* splitterHover;
-    const char* statusText;
-    const char* fieldArrow; // the drop-down arrow on fields, and on the bars
-    const char* barArrow;
+    const char* window;           // window and dialog background
+    const char* text;             // text on it
+    const char* bar;              // menu bar, category bar, status bar
+    const char* barText;          // text on the bars
+    const char* barLine;          // lines between bars and regions
+    const char* barHover;         // a bar item under the mouse
+    const char* barChecked;       // the pressed category button, the open menu
+    const char* barCheckedText;   // its text
+    const char* menu;             // drop-down menus, tooltips
+    const char* menuLine;         // their frame and separators
+    const char* accent;           // selections in menus and lists, focus frames
+    const char* accentText;       // text on the accent
+    const char* column;           // the library column
+    const char* paper;            // the text panes and their margins
+    const char* paperText;        // the main text
+    const char* noteText;         // the note
+    const char* selection;        // selected text in the panes
+    const char* listHover;        // a library row under the mouse
+    const char* listSelected;     // the chosen library row
+    const char* listSelectedText; // its text
+    const char* field;            // input fields, drop-down lists
+    const char* fieldLine;        // frames of fields, buttons and groups
+    const char* face;             // push buttons: the skin's button face
+    const char* faceHover;        // a button under the mouse
+    const char* handle;           // scroll bar handles
+    const char* handleHover;      // a handle under the mouse, radio button rims
+    const char* disabled;         // greyed texts
+    const char* splitter;         // splitter handles
+    const char* splitterHover;    // a splitter handle under the mouse
+    const char* statusText;       // text of the status bar
+    const char* fieldArrow;       // the drop-down arrow on fields
+    const char* barArrow;         // the drop-down arrow on the status bar's list
 };
 
 #define QM_DARK_ARROW ":/workbench/images/arrow-down.png"
@@ -73,33 +74,147 @@ struct SkinColours {
 
 // 汉风: rice paper, ink and a seal's cinnabar.
 constexpr SkinColours kHanFeng{
-    "#f4efe6", "#2f2a24", "#ede6da", "#2f2a24", "#d9cdb8", "#e2d5bf", "#a8322d",     "#fffaf2",
-    "#fbf8f2", "#cdbfa6", "#a8322d", "#ffffff", "#faf7f1", "#ffffff", "#26221d",     "#4f473d",
-    "#ecd8b8", "#f1e9dc", "#f3e3d3", "#8c2620", "#ffffff", "#d3c6b0", "#f7f2e9",     "#efe6d6",
-    "#ddd2c0", "#c4b49a", "#b3a894", "#ebe3d5", "#dccfb9", "#5d554a", QM_DARK_ARROW, QM_DARK_ARROW};
+    .window = "#f4efe6",
+    .text = "#2f2a24",
+    .bar = "#ede6da",
+    .barText = "#2f2a24",
+    .barLine = "#d9cdb8",
+    .barHover = "#e2d5bf",
+    .barChecked = "#a8322d",
+    .barCheckedText = "#fffaf2",
+    .menu = "#fbf8f2",
+    .menuLine = "#cdbfa6",
+    .accent = "#a8322d",
+    .accentText = "#ffffff",
+    .column = "#faf7f1",
+    .paper = "#ffffff",
+    .paperText = "#26221d",
+    .noteText = "#4f473d",
+    .selection = "#ecd8b8",
+    .listHover = "#f1e9dc",
+    .listSelected = "#f3e3d3",
+    .listSelectedText = "#8c2620",
+    .field = "#ffffff",
+    .fieldLine = "#d3c6b0",
+    .face = "#f7f2e9",
+    .faceHover = "#efe6d6",
+    .handle = "#ddd2c0",
+    .handleHover = "#c4b49a",
+    .disabled = "#b3a894",
+    .splitter = "#ebe3d5",
+    .splitterHover = "#dccfb9",
+    .statusText = "#5d554a",
+    .fieldArrow = QM_DARK_ARROW,
+    .barArrow = QM_DARK_ARROW,
+};
 
 // 辉煌: the palace: vermilion lacquer, gold leaf and ivory silk.
 constexpr SkinColours kHuiHuang{
-    "#f6eddc", "#2e1a12", "#7a1d18",     "#f3dca6",     "#5e1410", "#952c24", "#d9a93f",
-    "#3d120d", "#fffaf0", "#d8b878",     "#a3261e",     "#fff6e0", "#fbf4e6", "#fffcf5",
-    "#2b1a12", "#5b3a2a", "#f1d9a4",     "#f6e8cc",     "#f3dcae", "#8a1c14", "#fffdf8",
-    "#d6bd8c", "#f1e0bb", "#ead29e",     "#e2c893",     "#c9a45e", "#b59c80", "#e6d2ad",
-    "#d5b67a", "#f3dca6", QM_DARK_ARROW, QM_LIGHT_ARROW};
+    .window = "#f6eddc",
+    .text = "#2e1a12",
+    .bar = "#7a1d18",
+    .barText = "#f3dca6",
+    .barLine = "#5e1410",
+    .barHover = "#952c24",
+    .barChecked = "#d9a93f",
+    .barCheckedText = "#3d120d",
+    .menu = "#fffaf0",
+    .menuLine = "#d8b878",
+    .accent = "#a3261e",
+    .accentText = "#fff6e0",
+    .column = "#fbf4e6",
+    .paper = "#fffcf5",
+    .paperText = "#2b1a12",
+    .noteText = "#5b3a2a",
+    .selection = "#f1d9a4",
+    .listHover = "#f6e8cc",
+    .listSelected = "#f3dcae",
+    .listSelectedText = "#8a1c14",
+    .field = "#fffdf8",
+    .fieldLine = "#d6bd8c",
+    .face = "#f1e0bb",
+    .faceHover = "#ead29e",
+    .handle = "#e2c893",
+    .handleHover = "#c9a45e",
+    .disabled = "#b59c80",
+    .splitter = "#e6d2ad",
+    .splitterHover = "#d5b67a",
+    .statusText = "#f3dca6",
+    .fieldArrow = QM_DARK_ARROW,
+    .barArrow = QM_LIGHT_ARROW,
+};
 
 // 淡雅: celadon glaze and morning mist.
 constexpr SkinColours kDanYa{
-    "#edf1ee", "#2e3b37", "#e2eae6", "#33433e", "#c6d4cd", "#d2dfd9", "#5b8a7b",     "#ffffff",
-    "#f8fbf9", "#bfcfc8", "#5b8a7b", "#ffffff", "#f3f7f5", "#fcfdfc", "#24302c",     "#4a5a55",
-    "#cfe3db", "#e5eeea", "#d9eae3", "#2c5d4f", "#ffffff", "#c0d0c9", "#dde8e3",     "#cfdfd8",
-    "#c7d7d0", "#a2bbb0", "#a5b5ae", "#dce5e1", "#c3d3cc", "#4d5d58", QM_DARK_ARROW, QM_DARK_ARROW};
+    .window = "#edf1ee",
+    .text = "#2e3b37",
+    .bar = "#e2eae6",
+    .barText = "#33433e",
+    .barLine = "#c6d4cd",
+    .barHover = "#d2dfd9",
+    .barChecked = "#5b8a7b",
+    .barCheckedText = "#ffffff",
+    .menu = "#f8fbf9",
+    .menuLine = "#bfcfc8",
+    .accent = "#5b8a7b",
+    .accentText = "#ffffff",
+    .column = "#f3f7f5",
+    .paper = "#fcfdfc",
+    .paperText = "#24302c",
+    .noteText = "#4a5a55",
+    .selection = "#cfe3db",
+    .listHover = "#e5eeea",
+    .listSelected = "#d9eae3",
+    .listSelectedText = "#2c5d4f",
+    .field = "#ffffff",
+    .fieldLine = "#c0d0c9",
+    .face = "#dde8e3",
+    .faceHover = "#cfdfd8",
+    .handle = "#c7d7d0",
+    .handleHover = "#a2bbb0",
+    .disabled = "#a5b5ae",
+    .splitter = "#dce5e1",
+    .splitterHover = "#c3d3cc",
+    .statusText = "#4d5d58",
+    .fieldArrow = QM_DARK_ARROW,
+    .barArrow = QM_DARK_ARROW,
+};
 
 // 光辉: lamplight on a night of deep indigo: gold on ink-blue.
 constexpr SkinColours kGuangHui{
-    "#1c2130", "#e4dccb", "#141926",      "#d8cdb2",     "#2a3143", "#252c3d", "#d9a441",
-    "#1b1f2a", "#222939", "#38405a",      "#d9a441",     "#1b1f2a", "#1e2433", "#242a39",
-    "#ece4d0", "#c4bba5", "#5c4a26",      "#283043",     "#342f25", "#f0c56a", "#2a3142",
-    "#3d465b", "#2d3547", "#39425a",      "#3e475c",     "#5b6680", "#697089", "#161b27",
-    "#2f3750", "#b9b09a", QM_LIGHT_ARROW, QM_LIGHT_ARROW};
+    .window = "#1c2130",
+    .text = "#e4dccb",
+    .bar = "#141926",
+    .barText = "#d8cdb2",
+    .barLine = "#2a3143",
+    .barHover = "#252c3d",
+    .barChecked = "#d9a441",
+    .barCheckedText = "#1b1f2a",
+    .menu = "#222939",
+    .menuLine = "#38405a",
+    .accent = "#d9a441",
+    .accentText = "#1b1f2a",
+    .column = "#1e2433",
+    .paper = "#242a39",
+    .paperText = "#ece4d0",
+    .noteText = "#c4bba5",
+    .selection = "#5c4a26",
+    .listHover = "#283043",
+    .listSelected = "#342f25",
+    .listSelectedText = "#f0c56a",
+    .field = "#2a3142",
+    .fieldLine = "#3d465b",
+    .face = "#2d3547",
+    .faceHover = "#39425a",
+    .handle = "#3e475c",
+    .handleHover = "#5b6680",
+    .disabled = "#697089",
+    .splitter = "#161b27",
+    .splitterHover = "#2f3750",
+    .statusText = "#b9b09a",
+    .fieldArrow = QM_LIGHT_ARROW,
+    .barArrow = QM_LIGHT_ARROW,
+};
 
 const SkinColours& ColoursOf(Skin skin) {
     switch (skin) {

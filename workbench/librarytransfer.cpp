@@ -4,6 +4,7 @@
 #include "storage/container.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
+#include "storage/textfile.h"
 #include "workbench/workbenchmodel.h"
 
 #include <system_error>
@@ -72,9 +73,7 @@ void SaveTextFile(const std::filesystem::path& path, std::u16string_view text) {
         // The single empty line of an empty entry shows as an empty pane.
         lines.clear();
     }
-    const std::string stored = storage::JoinLines(lines);
-    storage::WriteFileAtomically(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()));
+    storage::WriteTextFile(path, lines);
 }
 
 } // namespace workbench

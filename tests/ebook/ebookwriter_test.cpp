@@ -71,23 +71,6 @@ TEST(EbookWriter, IntermediatePathReplacesOrAddsTheExtension) {
     }
 }
 
-TEST(EbookWriter, NewFileNeverReplacesOrFollowsWhatIsThere) {
-    TempDir dir;
-    ebook::WriteNewFile(dir / "new.ku", Bytes{1, 2, 3});
-    EXPECT_EQ(readFile(dir / "new.ku"), (Bytes{1, 2, 3}));
-
-    writeFile(dir / "mine.ku", Bytes{9});
-    fs::create_directory(dir / "folder.ku");
-    fs::create_symlink(dir / "target", dir / "dangling.ku");
-    for (const char* name : {"mine.ku", "folder.ku", "dangling.ku", "new.ku"}) {
-        EXPECT_THROW(ebook::WriteNewFile(dir / name, Bytes{7, 7}), storage::IoError) << name;
-    }
-    EXPECT_EQ(readFile(dir / "mine.ku"), Bytes{9});
-    EXPECT_EQ(readFile(dir / "new.ku"), (Bytes{1, 2, 3}));
-    EXPECT_FALSE(fs::exists(dir / "target")); // the link was not followed
-    EXPECT_THROW(ebook::WriteNewFile(dir / "no-folder" / "x.ku", Bytes{1}), storage::IoError);
-}
-
 TEST(EbookWriter, EbookIsTheStubWithItsLengthThenTheContainer) {
     TempDir dir;
     // A stub length of six decimal digits: "123457" at 80 to 85, a zero at 86.

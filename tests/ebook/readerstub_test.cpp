@@ -155,7 +155,7 @@ TEST(ReaderStub, EbooksStartAndFindTheirBook) {
         std::vector<std::string> options;
         std::string expected;
     } cases[] = {
-        {{"--title", "唐诗选", "--message", "欢迎", "--template", QM_TEMPLATE},
+        {{"--title", "唐诗选", "--message", "欢迎", "--template", QM_TEMPLATES "/青花"},
          "book: 唐诗选   [Lumarch软件电子书工具]\nchapters: 25\n"},
         {{"--title", "   "}, "book:    [Lumarch软件电子书工具]\nchapters: 25\n"},
     };

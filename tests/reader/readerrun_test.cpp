@@ -56,7 +56,7 @@ TEST(ReaderRun, AWrittenEbookShowsItsBookAndWritesNothing) {
     fs::create_directories(temp);
     const fs::path ebook = books / "唐诗选.exe";
     makeEbook(dir, ebook,
-              {"--title", "唐诗选", "--message", "欢迎阅读", "--template", QM_TEMPLATE});
+              {"--title", "唐诗选", "--message", "欢迎阅读", "--template", QM_TEMPLATES "/青花"});
     const std::set<fs::path> before = filesUnder(books);
     fs::permissions(books, fs::perms::owner_read | fs::perms::owner_exec);
 
@@ -93,7 +93,7 @@ TEST(ReaderRun, WithoutTemplateOrMessageThePagesAreOnWhiteAndNoNoticeOpens) {
 TEST(ReaderRun, DamagedEbooksOpenTheWindowWithoutABook) {
     TempDir dir;
     const fs::path good = dir / "good.exe";
-    makeEbook(dir, good, {"--template", QM_TEMPLATE});
+    makeEbook(dir, good, {"--template", QM_TEMPLATES "/青花"});
     const Bytes image = storage::ReadFileBytes(good);
     const std::size_t stubSize = fs::file_size(QM_READER_STUB);
     Bytes cut(image.begin(), image.begin() + std::ptrdiff_t(stubSize + 100));

@@ -70,7 +70,7 @@ bool onModal(const std::function<void(QDialog*)>& act) {
 QWidget* shownSplash() {
     QWidget* splash = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String("PiCSee1") && top->isVisible()) {
+        if (top->objectName() == QLatin1String("Splash") && top->isVisible()) {
             splash = top;
         }
     }
@@ -108,7 +108,7 @@ class ReaderWindowTest : public QObject {
         window->show();
         if (!parts.message.empty() && parts.message.find_first_not_of(' ') != std::string::npos) {
             const bool noticed = onModal([](QDialog* notice) {
-                QTest::mouseClick(control<QLabel>(notice, "Label1"), Qt::LeftButton);
+                QTest::mouseClick(control<QLabel>(notice, "Message"), Qt::LeftButton);
             });
             if (!noticed) {
                 qWarning("no notice opened");
@@ -156,18 +156,18 @@ private slots:
         window->show();
         QVERIFY(splashAlive.isNull());
 
-        auto* page = control<QTextBrowser>(window.get(), "CppWebBrowser1");
+        auto* page = control<QTextBrowser>(window.get(), "MainPage");
         QString name, caption, text, pageText;
         QSize size;
         QVERIFY(onModal([&](QDialog* notice) {
             name = notice->objectName();
             caption = notice->windowTitle();
-            text = control<QLabel>(notice, "Label1")->text();
+            text = control<QLabel>(notice, "Message")->text();
             size = notice->size();
             pageText = page->document()->toPlainText().trimmed();
-            QTest::mouseClick(control<QLabel>(notice, "Label1"), Qt::LeftButton);
+            QTest::mouseClick(control<QLabel>(notice, "Message"), Qt::LeftButton);
         }));
-        QCOMPARE(name, QStringLiteral("ShenMing1"));
+        QCOMPARE(name, QStringLiteral("NoticeDialog"));
         QCOMPARE(caption, QStringLiteral("声明..."));
         QCOMPARE(text, QStringLiteral("欢迎"));
         QCOMPARE(size, QSize(351, 167));
@@ -176,12 +176,12 @@ private slots:
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
         QCOMPARE(window->windowTitle(), QStringLiteral("唐诗   [Lumarch软件电子书工具]"));
-        auto* list = control<QListWidget>(window.get(), "ListBox1");
+        auto* list = control<QListWidget>(window.get(), "ChapterList");
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), QStringLiteral("唐诗库"));
         QCOMPARE(list->item(2)->text(), QStringLiteral("春晓"));
         QCOMPARE(list->currentRow(), 0);
-        QVERIFY(!control<QWidget>(window.get(), "PanelBeiZhu1")->isVisible());
+        QVERIFY(!control<QWidget>(window.get(), "NotePanel")->isVisible());
         QVERIFY(!window->framePicture().isNull());
         QCOMPARE(window->backgroundPicture().size(), QSize(24, 24));
     }
@@ -191,21 +191,21 @@ private slots:
         QWidget* splash = shownSplash();
         QVERIFY(splash != nullptr);
         QPointer<QWidget> alive(splash);
-        auto* logo = control<QWidget>(splash, "Image1");
+        auto* logo = control<QWidget>(splash, "Logo");
         QTest::mouseClick(logo, Qt::LeftButton, {}, logo->rect().center());
         QVERIFY(!splash->isVisible());
         window->show(); // start-up goes on and frees it
         QVERIFY(alive.isNull());
-        QCOMPARE(control<QListWidget>(window.get(), "ListBox1")->count(), 3);
+        QCOMPARE(control<QListWidget>(window.get(), "ChapterList")->count(), 3);
     }
 
     void pagesShowTheBackgroundMarginsAndMarkup() {
         BookParts parts = quiet();
         parts.entries[0].main = {"床前<b>明月</b>光", "1 &amp; 2", "月<x 光"};
         auto window = open(parts);
-        auto* list = control<QListWidget>(window.get(), "ListBox1");
+        auto* list = control<QListWidget>(window.get(), "ChapterList");
         list->setCurrentRow(1);
-        auto* page = control<QTextBrowser>(window.get(), "CppWebBrowser1");
+        auto* page = control<QTextBrowser>(window.get(), "MainPage");
         QTextDocument* document = page->document();
         // Markup takes effect; a "<" before a letter starts a tag.
         const QString text = document->toPlainText();
@@ -229,8 +229,8 @@ private slots:
                      QColor(120, 200, 120)));
 
         // A note of two lines shows the note panel with its own head.
-        QVERIFY(control<QWidget>(window.get(), "PanelBeiZhu1")->isVisible());
-        auto* note = control<QTextBrowser>(window.get(), "CppWebBrowser2");
+        QVERIFY(control<QWidget>(window.get(), "NotePanel")->isVisible());
+        auto* note = control<QTextBrowser>(window.get(), "NotePage");
         QCOMPARE(note->document()->toPlainText(), QStringLiteral("李白\n五言绝句\n"));
         const QTextFrameFormat noteRoot = note->document()->rootFrame()->frameFormat();
         QCOMPARE(noteRoot.topMargin(), 3.0);
@@ -239,7 +239,7 @@ private slots:
 
         // A note of one line hides it.
         list->setCurrentRow(2);
-        QVERIFY(!control<QWidget>(window.get(), "PanelBeiZhu1")->isVisible());
+        QVERIFY(!control<QWidget>(window.get(), "NotePanel")->isVisible());
         QCOMPARE(document->toPlainText(), QStringLiteral("春眠不觉晓\n"));
         QCOMPARE(note->document()->toPlainText(), QString());
     }
@@ -248,7 +248,7 @@ private slots:
         BookParts parts = quiet();
         parts.preface = {"<a href=\"http://example.com/\">链接</a><img src=\"/etc/hostname\">"};
         auto window = open(parts);
-        auto* page = control<QTextBrowser>(window.get(), "CppWebBrowser1");
+        auto* page = control<QTextBrowser>(window.get(), "MainPage");
         QVERIFY(!page->openLinks());
         QVERIFY(!page->openExternalLinks());
         QCOMPARE(page->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")),
@@ -266,19 +266,19 @@ private slots:
         parts.background = {};
         parts.frame = {};
         auto window = open(parts);
-        auto* page = control<QTextBrowser>(window.get(), "CppWebBrowser1");
+        auto* page = control<QTextBrowser>(window.get(), "MainPage");
         QCOMPARE(page->document()->rootFrame()->frameFormat().background().style(), Qt::NoBrush);
         QCOMPARE(page->document()->rootFrame()->frameFormat().topMargin(), 30.0);
         QVERIFY(
             near(pixelAt(page->viewport(), {20, page->viewport()->height() - 10}), Qt::white, 2));
-        auto* list = control<QListWidget>(window.get(), "ListBox1");
+        auto* list = control<QListWidget>(window.get(), "ChapterList");
         QVERIFY(
             near(pixelAt(list->viewport(), {150, list->viewport()->height() - 5}), Qt::white, 2));
     }
 
     void chapterRowsAreDrawnOverTheBackground() {
         auto window = open(quiet());
-        auto* list = control<QListWidget>(window.get(), "ListBox1");
+        auto* list = control<QListWidget>(window.get(), "ChapterList");
         const QImage rows = list->viewport()->grab().toImage();
         const QColor green(120, 200, 120);
         // Rows above the last get the row background; the last row's fills
@@ -305,11 +305,11 @@ private slots:
         auto window = open(quiet());
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        auto* menu = control<QMenu>(window.get(), "PopupMenu1");
-        for (const char* name : {"CppWebBrowser1", "CppWebBrowser2"}) {
+        auto* menu = control<QMenu>(window.get(), "ReaderMenu");
+        for (const char* name : {"MainPage", "NotePage"}) {
             auto* page = control<QTextBrowser>(window.get(), name);
             if (!page->isVisible()) {
-                control<QListWidget>(window.get(), "ListBox1")->setCurrentRow(1);
+                control<QListWidget>(window.get(), "ChapterList")->setCurrentRow(1);
             }
             Recorder recorder;
             page->viewport()->installEventFilter(&recorder);
@@ -330,7 +330,7 @@ private slots:
 
     void ctrlKeysInAPageOpenTheAboutBoxAndCopyNothing() {
         auto window = open(quiet());
-        auto* page = control<QTextBrowser>(window.get(), "CppWebBrowser1");
+        auto* page = control<QTextBrowser>(window.get(), "MainPage");
         page->setFocus();
         QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier); // other keys pass
         QVERIFY(page->textCursor().hasSelection());
@@ -341,9 +341,9 @@ private slots:
             QVERIFY(onModal([&](QDialog* about) {
                 name = about->objectName();
                 caption = about->windowTitle();
-                QTest::mouseClick(control<QLabel>(about, "Label4"), Qt::LeftButton);
+                QTest::mouseClick(control<QLabel>(about, "Motto"), Qt::LeftButton);
             }));
-            QCOMPARE(name, QStringLiteral("ABST1"));
+            QCOMPARE(name, QStringLiteral("ReaderAboutDialog"));
             QCOMPARE(caption, QString::fromUtf8(reader::kMakerName));
             QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         }
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(page->textCursor().hasSelection()); // the page is as it was
         QCOMPARE(page->document()->toPlainText().trimmed(), QStringLiteral("序言"));
         // Outside the pages the keys are not taken.
-        auto* list = control<QListWidget>(window.get(), "ListBox1");
+        auto* list = control<QListWidget>(window.get(), "ChapterList");
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         QTest::qWait(50);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -359,8 +359,8 @@ private slots:
 
     void rightButtonOverTheListShowsTheMenuWithoutSelecting() {
         auto window = open(quiet());
-        auto* list = control<QListWidget>(window.get(), "ListBox1");
-        auto* menu = control<QMenu>(window.get(), "PopupMenu1");
+        auto* list = control<QListWidget>(window.get(), "ChapterList");
+        auto* menu = control<QMenu>(window.get(), "ReaderMenu");
         const QPoint row2 = list->visualItemRect(list->item(2)).center();
         QTest::mousePress(list->viewport(), Qt::RightButton, {}, row2);
         QVERIFY(!menu->isVisible());
@@ -371,28 +371,28 @@ private slots:
         QCOMPARE(list->currentRow(), 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row2);
         QCOMPARE(list->currentRow(), 2);
-        QCOMPARE(control<QTextBrowser>(window.get(), "CppWebBrowser1")->toPlainText().trimmed(),
+        QCOMPARE(control<QTextBrowser>(window.get(), "MainPage")->toPlainText().trimmed(),
                  QStringLiteral("春眠不觉晓"));
     }
 
     void menuItemsOpenTheNoticeAndTheAboutBox() {
         auto window = open(quiet());
-        auto* menu = control<QMenu>(window.get(), "PopupMenu1");
+        auto* menu = control<QMenu>(window.get(), "ReaderMenu");
         QCOMPARE(menu->actions().size(), 3);
         QVERIFY(menu->actions()[1]->isSeparator());
-        QAction* sm1 = control<QAction>(window.get(), "SM1");
+        QAction* sm1 = control<QAction>(window.get(), "NoticeAction");
         QCOMPARE(sm1->text(), QStringLiteral("声明..."));
-        QCOMPARE(control<QAction>(window.get(), "AB1")->text(), QStringLiteral("关于..."));
+        QCOMPARE(control<QAction>(window.get(), "AboutAction")->text(), QStringLiteral("关于..."));
         QTimer::singleShot(0, sm1, &QAction::trigger);
         QString text;
         QSize textSize;
         bool stayedAfterStripClick = false;
         QVERIFY(onModal([&](QDialog* notice) {
-            text = control<QLabel>(notice, "Label1")->text();
-            textSize = control<QLabel>(notice, "Label1")->geometry().size();
-            QTest::mouseClick(control<QWidget>(notice, "Image2"), Qt::LeftButton);
+            text = control<QLabel>(notice, "Message")->text();
+            textSize = control<QLabel>(notice, "Message")->geometry().size();
+            QTest::mouseClick(control<QWidget>(notice, "TopStrip"), Qt::LeftButton);
             stayedAfterStripClick = notice->isVisible();
-            QTest::mouseClick(control<QLabel>(notice, "Label1"), Qt::LeftButton);
+            QTest::mouseClick(control<QLabel>(notice, "Message"), Qt::LeftButton);
         }));
         QCOMPARE(text, QString()); // no start message
         // Only the text closes the notice; it covers the window inside the strips.
@@ -400,13 +400,14 @@ private slots:
         QVERIFY(stayedAfterStripClick);
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
-        QTimer::singleShot(0, control<QAction>(window.get(), "AB1"), &QAction::trigger);
+        QTimer::singleShot(0, control<QAction>(window.get(), "AboutAction"), &QAction::trigger);
         QSize aboutSize;
         QString tool;
         QVERIFY(onModal([&](QDialog* about) {
             aboutSize = about->size();
-            tool = control<QLabel>(about, "Label1")->text();
-            QTest::mouseClick(control<QWidget>(about, "Image5"), Qt::LeftButton, {}, {300, 150});
+            tool = control<QLabel>(about, "ToolName")->text();
+            QTest::mouseClick(control<QWidget>(about, "Background"), Qt::LeftButton, {},
+                              {300, 150});
         }));
         QCOMPARE(aboutSize, QSize(331, 212));
         QCOMPARE(tool, QString::fromUtf8(reader::kToolName));
@@ -445,11 +446,11 @@ private slots:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QCOMPARE(window.windowTitle(), QStringLiteral("LumarchBook"));
-            QCOMPARE(control<QLabel>(&window, "PageText")->text(),
+            QCOMPARE(control<QLabel>(&window, "NoBookText")->text(),
                      QString::fromUtf8(reader::kNoBookText));
-            QVERIFY(control<QLabel>(&window, "PageText")->isVisible());
-            QVERIFY(!control<QListWidget>(&window, "ListBox1")->isVisible());
-            QVERIFY(!control<QWidget>(&window, "PanelBeiZhu1")->isVisible());
+            QVERIFY(control<QLabel>(&window, "NoBookText")->isVisible());
+            QVERIFY(!control<QListWidget>(&window, "ChapterList")->isVisible());
+            QVERIFY(!control<QWidget>(&window, "NotePanel")->isVisible());
             QTest::qWait(20);
             QVERIFY2(QApplication::activeModalWidget() == nullptr, name); // no notice
         }

@@ -132,4 +132,21 @@ TEST_F(SaveFailure, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST(FileIo, CreateNewFileNeverReplacesOrFollowsWhatIsThere) {
+    testsupport::TempDir dir;
+    storage::CreateNewFile(dir / "new.ku", Bytes{1, 2, 3});
+    EXPECT_EQ(storage::ReadFileBytes(dir / "new.ku"), (Bytes{1, 2, 3}));
+
+    storage::WriteFileAtomically(dir / "mine.ku", Bytes{9});
+    std::filesystem::create_directory(dir / "folder.ku");
+    std::filesystem::create_symlink(dir / "target", dir / "dangling.ku");
+    for (const char* name : {"mine.ku", "folder.ku", "dangling.ku", "new.ku"}) {
+        EXPECT_THROW(storage::CreateNewFile(dir / name, Bytes{7, 7}), storage::IoError) << name;
+    }
+    EXPECT_EQ(storage::ReadFileBytes(dir / "mine.ku"), Bytes{9});
+    EXPECT_EQ(storage::ReadFileBytes(dir / "new.ku"), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "target")); // the link was not followed
+    EXPECT_THROW(storage::CreateNewFile(dir / "no-folder" / "x.ku", Bytes{1}), storage::IoError);
+}
+
 } // namespace

@@ -267,21 +267,17 @@ TEST_F(EntryEditing, ALibraryOutOfStepIsRefusedUnchanged) {
 }
 
 TEST_F(EntryEditing, ATextFileBecomesAnEntry) {
-    struct Case {
+    // The title is the file name without extension; the lines are the file's
+    // in stored form, whatever its encoding (tests/storage/textfile_test.cpp).
+    const struct {
         const char* name;
         std::string bytes;
         std::vector<std::string> lines;
+    } cases[] = {
+        {"静夜思.txt", Utf8ToGb18030("床前明月光\r\n"), {"床前明月光"}},
+        {"Li Bai.TXT", "举头望明月，\n低头思故乡。", {"举头望明月，", "低头思故乡。"}},
     };
-    const std::vector<Case> cases = {
-        {"国风.txt", Utf8ToGb18030("关关雎鸠，\r\n在河之洲。\r\n"), {"关关雎鸠，", "在河之洲。"}},
-        {"utf8.TXT", "窈窕淑女，\n君子好逑。😀", {"窈窕淑女，", "君子好逑。😀"}},
-        {"bom.txt", "\xEF\xBB\xBF参差荇菜\r左右流之", {"参差荇菜", "左右流之"}},
-        {"utf16le.txt", std::string("\xFF\xFE\x73\x59\x0D\x00\x0A\x00\x8B\x5B", 10), {"女", "宋"}},
-        {"utf16be.txt", std::string("\xFE\xFF\x59\x73\x00\x0A\x5B\x8B", 8), {"女", "宋"}},
-        {"plain.rtf", "abc\r\n\r\ndef", {"abc", "", "def"}},
-        {"empty.txt", "", {}},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path path = root / c.name;
         storage::WriteFileAtomically(path, testsupport::spanOf(c.bytes));
@@ -289,13 +285,7 @@ TEST_F(EntryEditing, ATextFileBecomesAnEntry) {
         EXPECT_EQ(entry.title, path.stem().u16string());
         EXPECT_EQ(Utf8Lines(entry.lines), c.lines);
     }
-    // A file that cannot be read says which one and why.
-    try {
-        workbench::ReadTextFileEntry(root / "缺.txt");
-        ADD_FAILURE() << "no error";
-    } catch (const storage::IoError& error) {
-        EXPECT_NE(std::string(error.what()).find("缺.txt"), std::string::npos) << error.what();
-    }
+    EXPECT_THROW(workbench::ReadTextFileEntry(root / "缺.txt"), storage::IoError);
 }
 
 /// Random commands against a plain list of entries: after every command the

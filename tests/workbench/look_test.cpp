@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -157,6 +158,57 @@ private slots:
         }
         QCOMPARE(dialogColours.size(), std::size_t(4));
         QCOMPARE(bars.size(), std::size_t(4));
+    }
+
+    // The style sheet and the palette each skin gives the application, byte
+    // for byte as kept in tests/data/skins/. After a deliberate change of the
+    // look, run with QM_UPDATE_GOLDEN=1 to write the files anew.
+    void skinSheetAndPaletteMatchTheirGoldenFile_data() {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("汉风") << int(Skin::HanFeng) << "hanfeng.txt";
+        QTest::newRow("辉煌") << int(Skin::HuiHuang) << "huihuang.txt";
+        QTest::newRow("淡雅") << int(Skin::DanYa) << "danya.txt";
+        QTest::newRow("光辉") << int(Skin::GuangHui) << "guanghui.txt";
+    }
+    void skinSheetAndPaletteMatchTheirGoldenFile() {
+        QFETCH(int, skin);
+        QFETCH(QString, file);
+        workbench::ApplySkinToApplication(Skin(skin));
+        QString look = qApp->styleSheet() + QStringLiteral("\n-- palette --\n");
+        const QPalette palette = QApplication::palette();
+        const std::pair<const char*, QPalette::ColorRole> roles[] = {
+            {"Window", QPalette::Window},
+            {"WindowText", QPalette::WindowText},
+            {"Base", QPalette::Base},
+            {"AlternateBase", QPalette::AlternateBase},
+            {"Text", QPalette::Text},
+            {"Button", QPalette::Button},
+            {"ButtonText", QPalette::ButtonText},
+            {"Highlight", QPalette::Highlight},
+            {"HighlightedText", QPalette::HighlightedText},
+            {"ToolTipBase", QPalette::ToolTipBase},
+            {"ToolTipText", QPalette::ToolTipText},
+            {"PlaceholderText", QPalette::PlaceholderText},
+            {"Light", QPalette::Light},
+            {"Mid", QPalette::Mid},
+            {"Dark", QPalette::Dark},
+        };
+        for (const auto& [name, role] : roles) {
+            look += QStringLiteral("%1 %2 %3\n")
+                        .arg(QLatin1String(name), palette.color(QPalette::Active, role).name(),
+                             palette.color(QPalette::Disabled, role).name());
+        }
+        const std::filesystem::path golden =
+            std::filesystem::path(QM_TEST_DATA) / "skins" / file.toStdString();
+        const QByteArray bytes = look.toUtf8();
+        if (qEnvironmentVariableIsSet("QM_UPDATE_GOLDEN")) {
+            WriteText(golden, bytes.toStdString());
+            QSKIP("golden file written");
+        }
+        QFile stored(golden);
+        QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
+        QCOMPARE(bytes, stored.readAll());
     }
 
     void choosingTheCheckedSkinAgainWritesAgain() {
