@@ -192,7 +192,8 @@ struct ScriptSupport::Converters {
     std::mutex mutex;
 };
 
-ScriptSupport::ScriptSupport(const std::filesystem::path& folder) : m_bmpShared(0x10000, false) {
+ScriptSupport::ScriptSupport(const std::filesystem::path& folder)
+    : m_bmp(0x10000), m_bmpShared(0x10000, false) {
     for (std::size_t c = 0; c < m_bmp.size(); ++c) {
         m_bmp[c] = char16_t(c);
     }

@@ -16,7 +16,6 @@
 // texts are shown as stored and matched exactly.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -71,7 +70,7 @@ private:
     struct Converters;
     std::string m_error;
     std::unique_ptr<Converters> m_converters;
-    std::array<char16_t, 0x10000> m_bmp{};
+    std::vector<char16_t> m_bmp;                     // every BMP unit
     std::vector<bool> m_bmpShared;                   // folded BMP units with other sources
     std::unordered_map<char32_t, char32_t> m_astral; // supplementary code points
     std::unordered_map<char32_t, bool> m_astralShared;

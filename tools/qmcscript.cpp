@@ -151,10 +151,15 @@ int ConvertCommand(const std::vector<std::string>& args) {
     }
     const std::filesystem::path input = files[0];
     const std::filesystem::path output = files[1];
+    // The same file: the same file on disk, or the same path once "." and
+    // ".." and links are resolved (also when neither exists yet).
     std::error_code error;
+    std::error_code inputError;
+    std::error_code outputError;
+    const std::filesystem::path inputPath = std::filesystem::weakly_canonical(input, inputError);
+    const std::filesystem::path outputPath = std::filesystem::weakly_canonical(output, outputError);
     if (std::filesystem::equivalent(input, output, error) ||
-        std::filesystem::weakly_canonical(input, error) ==
-            std::filesystem::weakly_canonical(output, error)) {
+        (!inputError && !outputError && inputPath == outputPath)) {
         throw std::runtime_error("输出文件“" + display(output) + "”就是库文件本身，请另选文件名");
     }
     if (!storage::ScriptSupportAvailable()) {
