@@ -9,6 +9,8 @@ packages=(
     # libraries
     libicu-dev nlohmann-json3-dev libjpeg62-turbo-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # traditional and simplified Chinese: the converter and its dictionaries
+    libopencc-dev libopencc-data
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
     # running the windows headless and reading Chinese on screen

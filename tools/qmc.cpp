@@ -8,6 +8,10 @@
 //   qmc ebook LIBRARY OUT [--title T] [--message M] [--template DIR] [--stub FILE]
 //                           write the e-book of a library file, as the
 //                           workbench's export dialog does
+//   qmc search TERM ROOT [--all] [--exact]
+//   qmc convert LIBRARY OUT --to simplified|traditional
+//                           search across both scripts, convert a library
+//                           (tools/qmcscript.h)
 //
 // Errors print one line on standard error and exit with status 1.
 #include "ebook/ebookexport.h"
@@ -18,6 +22,7 @@
 #include "storage/textcodec.h"
 #include "tools/poetryimport.h"
 #include "tools/qmcjson.h"
+#include "tools/qmcscript.h"
 
 #include <cstdio>
 #include <exception>
@@ -33,7 +38,8 @@ constexpr std::string_view kUsage =
     "用法：qmc dump [--hex] 文件 | qmc pack JSON文件 输出文件 | "
     "qmc import-poetry 数据集文件夹 诗文集根文件夹 | "
     "qmc ebook 库文件 电子书文件 [--title 标题] [--message 提示信息] [--template 界面文件夹] "
-    "[--stub 阅读器程序]";
+    "[--stub 阅读器程序] | qmc search 搜索词 诗文集根文件夹 [--all] [--exact] | "
+    "qmc convert 库文件 输出文件 --to simplified|traditional";
 
 int dump(const std::vector<std::string>& args) {
     bool hex = false;
@@ -183,6 +189,12 @@ int main(int argc, char** argv) {
         }
         if (command == "ebook") {
             return makeEbook(args);
+        }
+        if (command == "search") {
+            return qmc::SearchCommand(args);
+        }
+        if (command == "convert") {
+            return qmc::ConvertCommand(args);
         }
         throw std::runtime_error(std::string(kUsage));
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,7 @@
 #include "workbench/findstep.h"
 
+#include "storage/scriptconvert.h"
+
 #include <algorithm>
 
 namespace workbench {
@@ -34,8 +36,15 @@ bool IsWordCharacter(char16_t c) {
            (c >= u'\uFF41' && c <= u'\uFF5A');
 }
 
-bool SameCharacter(char16_t a, char16_t b, bool matchCase) {
-    return a == b || (!matchCase && FoldCase(a) == FoldCase(b));
+bool SameCharacter(char16_t a, char16_t b, FindOptions options) {
+    if (a == b) {
+        return true;
+    }
+    if (options.foldScripts) {
+        a = storage::FoldScriptUnit(a);
+        b = storage::FoldScriptUnit(b);
+    }
+    return a == b || (!options.matchCase && FoldCase(a) == FoldCase(b));
 }
 
 /// Whether `term` stands at `at` in `text`. `before` is the character in
@@ -43,7 +52,7 @@ bool SameCharacter(char16_t a, char16_t b, bool matchCase) {
 bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view term,
                FindOptions options, std::optional<char16_t> before) {
     for (std::size_t i = 0; i < term.size(); ++i) {
-        if (!SameCharacter(text[at + i], term[i], options.matchCase)) {
+        if (!SameCharacter(text[at + i], term[i], options)) {
             return false;
         }
     }

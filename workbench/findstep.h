@@ -25,6 +25,10 @@ inline constexpr char16_t kPaneLineBreak = u'\u2029';
 struct FindOptions {
     bool matchCase = false;
     bool wholeWord = false;
+    /// Traditional, variant and simplified characters match alike (长 finds
+    /// 長), by the one-to-one fold of storage/scriptconvert.h; characters
+    /// outside the BMP compare as they are.
+    bool foldScripts = false;
 };
 
 /// `typed` with every line break (CR LF, CR, LF, U+2028, U+2029) as one

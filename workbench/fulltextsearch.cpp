@@ -116,8 +116,12 @@ void LowerLatinLetters(std::u16string& text) {
     }
 }
 
-SearchTerm::SearchTerm(std::u16string_view term) : m_term(term) {
+SearchTerm::SearchTerm(std::u16string_view term, bool foldScripts) : m_term(term) {
     LowerLatinLetters(m_term);
+    if (foldScripts) {
+        m_scripts = &storage::Scripts();
+        m_scripts->Fold(m_term);
+    }
     m_hasLineBreak = m_term.find_first_of(u"\r\n") != std::u16string::npos;
     m_hasLetters = std::any_of(m_term.begin(), m_term.end(),
                                [](char16_t c) { return c >= u'a' && c <= u'z'; });
@@ -127,7 +131,11 @@ SearchTerm::SearchTerm(std::u16string_view term) : m_term(term) {
     // with a sole source are no Latin letters: lower-casing leaves them.)
     std::string run;
     for (const char16_t c : m_term) {
-        const std::string_view source = storage::Gb18030SoleSource(c);
+        // Folded, a character of the term also stands for the characters
+        // that fold to it: its bytes are required only when there are none.
+        const std::string_view source = m_scripts != nullptr && !m_scripts->FoldIsSole(c)
+                                            ? std::string_view()
+                                            : storage::Gb18030SoleSource(c);
         if (source.empty()) {
             run.clear();
             continue;
@@ -144,6 +152,9 @@ bool SearchTerm::FoundInTitle(std::string_view description) {
         return false;
     }
     storage::DecodeGb18030Into(description, m_decoded);
+    if (m_scripts != nullptr) {
+        m_scripts->Fold(m_decoded);
+    }
     if (m_hasLetters) {
         LowerLatinLetters(m_decoded);
     }
@@ -198,6 +209,10 @@ bool SearchTerm::FoundIn(std::string_view stored) {
         // are the same whichever breaks join them: the stored text as it is.
         storage::DecodeGb18030Into(stored, m_decoded);
     }
+    if (m_scripts != nullptr) {
+        // One pass over the text with the fold table.
+        m_scripts->Fold(m_decoded);
+    }
     if (m_hasLetters) {
         // Without letters in the term, lower-casing the text changes no
         // comparison: only letters become other letters.
@@ -229,7 +244,8 @@ std::string SourceLine(const SearchRequest& request, int category, std::string_v
 
 bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
                    const std::function<std::string(std::string_view title)>& sourceLine,
-                   storage::Container& results, std::stop_token stop) {
+                   storage::Container& results, std::stop_token stop,
+                   std::vector<std::size_t>* hitEntries) {
     storage::ContainerItems items(data, source);
     const std::size_t count = items.GetCount();
     if (count == 0) {
@@ -257,6 +273,9 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
         }
         if (hit) {
             appendResult(main, note, sourceLine(main.Description), results);
+            if (hitEntries != nullptr) {
+                hitEntries->push_back((v - first) / 2);
+            }
         } else if (stop.stop_requested()) {
             return false;
         }
@@ -267,7 +286,7 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
 SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token stop,
                                 const SearchObserver& observer) {
     SearchOutcome outcome;
-    SearchTerm term(request.term);
+    SearchTerm term(request.term, request.foldScripts);
     if (term.empty()) {
         return outcome;
     }
@@ -278,6 +297,7 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
         }
     };
     std::vector<std::uint8_t> data; // one library file at a time, in one buffer
+    std::vector<std::size_t> hitEntries;
     for (int category = storage::kFirstCategory; category <= kLastCategoryNumber; ++category) {
         const std::filesystem::path folder =
             storage::CategoryFolder(request.collectionRoot, category);
@@ -305,6 +325,7 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
                 observer.libraryStarted(name);
             }
             const std::size_t resultItems = outcome.results.GetCount();
+            hitEntries.clear();
             try {
                 storage::ReadFileInto(file, data);
                 ++outcome.librariesSearched;
@@ -313,7 +334,10 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
                     [&](std::string_view title) {
                         return SourceLine(request, category, name, title);
                     },
-                    outcome.results, stop);
+                    outcome.results, stop, &hitEntries);
+                for (const std::size_t entry : hitEntries) {
+                    outcome.hits.push_back({category, name, entry});
+                }
                 if (!finished) {
                     outcome.stopped = true;
                     return outcome;

@@ -6,10 +6,14 @@
 // Matching compares decoded characters: the stored text (GB18030) is decoded
 // to UTF-16 and only the Latin capitals A-Z are lower-cased, on both sides,
 // so a term can never match the second byte of one character together with
-// the first byte of the next.
+// the first byte of the next. With foldScripts, traditional, variant and
+// simplified characters are folded to one form on both sides as well
+// (storage/scriptconvert.h), so 长安 finds 長安; the fold maps one character to
+// one, so positions in folded text are positions in the text.
 #pragma once
 
 #include "storage/container.h"
+#include "storage/scriptconvert.h"
 
 #include <array>
 #include <cstddef>
@@ -37,8 +41,9 @@ void LowerLatinLetters(std::u16string& text);
 /// A search term and the test whether stored text contains it.
 class SearchTerm {
 public:
-    /// `term` as typed (already trimmed); it is lower-cased here.
-    explicit SearchTerm(std::u16string_view term);
+    /// `term` as typed (already trimmed); it is lower-cased here, and
+    /// folded to one script when `foldScripts` is set.
+    explicit SearchTerm(std::u16string_view term, bool foldScripts = false);
 
     bool empty() const { return m_term.empty(); }
     const std::u16string& text() const { return m_term; }
@@ -54,6 +59,8 @@ public:
 private:
     std::u16string m_term;
     bool m_hasLineBreak = false;
+    /// The fold of both scripts, or null when matching is exact.
+    const storage::ScriptSupport* m_scripts = nullptr;
     /// The term has Latin letters: the text is lower-cased before the test.
     bool m_hasLetters = false;
     /// Stored bytes that every text containing the term contains: the sole
@@ -78,6 +85,8 @@ struct SearchRequest {
     /// current captions of the 诗词库, 扩展库, 用户库 and 教育库 buttons.
     /// Categories 5 and above have an empty label.
     std::array<std::string, 4> categoryLabels;
+    /// Match traditional and simplified characters alike (SearchTerm).
+    bool foldScripts = false;
 };
 
 /// The label of category `number` in a source line.
@@ -97,9 +106,20 @@ struct SearchObserver {
     std::function<void(const std::string& message)> libraryFailed;
 };
 
+/// Where a result comes from.
+struct SearchHit {
+    int category = 0;
+    /// UTF-8, as listed in the catalog.
+    std::string libraryName;
+    /// 0 for the preface, 1 for the first entry, …
+    std::size_t entry = 0;
+};
+
 struct SearchOutcome {
     /// Result r is items 2r (main) and 2r + 1 (note).
     storage::Container results;
+    /// Result r comes from hits[r].
+    std::vector<SearchHit> hits;
     /// The search ended on a stop request.
     bool stopped = false;
     /// Messages of the catalogs and libraries that could not be read.
@@ -112,10 +132,13 @@ struct SearchOutcome {
 /// layout, without a title list: v = 1, 3, …) of the container file image
 /// `data` and appends a result pair for every hit to `results`. A stop
 /// request is noticed at the next pair without a hit; then false is
-/// returned. Throws storage::FormatError for a damaged container.
+/// returned. Throws storage::FormatError for a damaged container. When
+/// `hitEntries` is given, the entry number of every hit (0 for the preface)
+/// is appended to it.
 bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
                    const std::function<std::string(std::string_view title)>& sourceLine,
-                   storage::Container& results, std::stop_token stop);
+                   storage::Container& results, std::stop_token stop,
+                   std::vector<std::size_t>* hitEntries = nullptr);
 
 /// The whole search: categories 1, 2, … of the request's scope, each
 /// library listed in the catalog whose file exists. Ends at the first
