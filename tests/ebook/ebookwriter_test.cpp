@@ -302,12 +302,12 @@ TEST(Templates, InstalledDataFolderWhenNeitherCollectionNorProgramHoldsOne) {
     const fs::path program = dir / "bin";
     const fs::path data = dir / "share" / "quillmere";
     fs::create_directories(program);
-    EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), program / "QMSystem" / "ExeBook");
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), program / "QmSystem" / "ExeBook");
     fs::create_directories(data / "QmSystem" / "ExeBook" / "青花");
     EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), data / "QmSystem" / "ExeBook");
     // Templates beside the program (a build folder) still come first.
-    fs::create_directories(program / "QMSystem" / "ExeBook" / "青花");
-    EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), program / "QMSystem" / "ExeBook");
+    fs::create_directories(program / "QmSystem" / "ExeBook" / "青花");
+    EXPECT_EQ(ebook::TemplatesFolderFor(root, program, data), program / "QmSystem" / "ExeBook");
 }
 
 } // namespace
