@@ -81,11 +81,21 @@ int checkWindow(reader::ReaderWindow& window) {
     return 0;
 }
 
+bool NoDisplay() {
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+           qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     const bool checkOnly = argc == 2 && std::strcmp(argv[1], "--check") == 0;
     const bool checkShown = argc == 2 && std::strcmp(argv[1], "--check-window") == 0;
+    // --check opens no window: without a display (a build machine, a shell
+    // over ssh) it runs on the offscreen platform instead of aborting.
+    if (checkOnly && NoDisplay()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     reader::ReaderWindow window(kOwnExecutable);
     if (checkOnly) {

@@ -26,10 +26,15 @@ inline std::string readText(const std::filesystem::path& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-/// Runs `program` with `args` (standard input empty, QT_QPA_PLATFORM set to
-/// offscreen); the output streams go through files in `dir`.
+/// Where a program with windows may draw: the offscreen platform, or no
+/// display at all (no platform chosen, DISPLAY and WAYLAND_DISPLAY unset), as
+/// on a build machine.
+enum class Display { Offscreen, None };
+
+/// Runs `program` with `args` (standard input empty); the output streams go
+/// through files in `dir`.
 inline Result run(const testsupport::TempDir& dir, const std::filesystem::path& program,
-                  std::vector<std::string> args) {
+                  std::vector<std::string> args, Display display = Display::Offscreen) {
     const auto outPath = dir / "stdout.txt";
     const auto errPath = dir / "stderr.txt";
     args.insert(args.begin(), program.string());
@@ -41,7 +46,13 @@ inline Result run(const testsupport::TempDir& dir, const std::filesystem::path& 
         dup2(out, 1);
         dup2(err, 2);
         dup2(in, 0);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (display == Display::Offscreen) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        } else {
+            unsetenv("QT_QPA_PLATFORM");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());

@@ -144,9 +144,15 @@ TEST(ReaderStub, ProgramsWithoutRoomOrDamagedAreRefusedUnchanged) {
 
 TEST(ReaderStub, BareStubStartsAndFindsNoBook) {
     TempDir dir;
-    const programrun::Result result = programrun::run(dir, QM_READER_STUB, {"--check"});
-    EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_TRUE(result.out.starts_with("no book")) << result.out;
+    // With the offscreen platform, and on a machine without any display:
+    // --check opens no window, so it needs none.
+    for (const programrun::Display display :
+         {programrun::Display::Offscreen, programrun::Display::None}) {
+        const programrun::Result result =
+            programrun::run(dir, QM_READER_STUB, {"--check"}, display);
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_TRUE(result.out.starts_with("no book")) << result.out;
+    }
 }
 
 TEST(ReaderStub, EbooksStartAndFindTheirBook) {
