@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/casepath.h"
 #include "storage/errors.h"
@@ -160,7 +161,7 @@ void MainWindow::FormCreate() {
     const std::filesystem::path companion =
         storage::ResolvePath(m_services.programFolder, kCompanionProgram);
     if (std::filesystem::is_regular_file(companion, error)) {
-        m_services.desktop.startProgram(QString::fromStdString(companion.string()),
+        m_services.desktop.startProgram(platform::FromPath(companion),
                                         {QStringLiteral("1"), QStringLiteral("6")});
     }
 

@@ -5,6 +5,7 @@
 // routines of entryediting.h; the handlers here ask, mirror each change in
 // the rows of the entry list and show the entry that results.
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "storage/textcodec.h"
 #include "workbench/entryediting.h"
 #include "workbench/mainwindow.h"
@@ -33,21 +34,6 @@ constexpr int kDropMarkHeight = 2;
 
 const QString kNewEntryPrompt = QStringLiteral("请输入你想新建的名称:");
 const QString kRenamePrompt = QStringLiteral("请输入新的名称:");
-
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          std::size_t(text.size()));
-}
-
-QString FromU16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
-std::filesystem::path ToPath(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               std::size_t(utf8.size())));
-}
 
 } // namespace
 
@@ -125,11 +111,11 @@ void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
         QString title = titleOrPath;
         storage::Lines mainText{std::string()};
         if (isTextFile) {
-            TextFileEntry entry = ReadTextFileEntry(ToPath(titleOrPath));
-            title = FromU16(entry.title);
+            TextFileEntry entry = ReadTextFileEntry(platform::ToPath(titleOrPath));
+            title = platform::FromU16(entry.title);
             mainText = std::move(entry.lines);
         }
-        while (FindTitle(m_model.Titles(), ToU16(title)) >= 0) {
+        while (FindTitle(m_model.Titles(), platform::ToU16(title)) >= 0) {
             if (!m_services.prompts.confirm(QStringLiteral("[") + title +
                                                 QStringLiteral("] 已经存在！是否要重新输入名称？"),
                                             platform::ConfirmButtons::OkCancel)) {
@@ -140,7 +126,7 @@ void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
                 return;
             }
         }
-        const int row = AppendEntry(m_model, ToU16(title), std::move(mainText));
+        const int row = AppendEntry(m_model, platform::ToU16(title), std::move(mainText));
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);
             m_titles.append({title});
@@ -170,9 +156,9 @@ void MainWindow::ReNameClick() {
         return;
     }
     guarded([&] {
-        const QString title = m_services.prompts.inputBox(m_applicationTitle, kRenamePrompt,
-                                                          FromU16(EntryTitle(m_model, row)));
-        if (RenameEntry(m_model, row, ToU16(title))) {
+        const QString title = m_services.prompts.inputBox(
+            m_applicationTitle, kRenamePrompt, platform::FromU16(EntryTitle(m_model, row)));
+        if (RenameEntry(m_model, row, platform::ToU16(title))) {
             m_titles.setTitle(row, title);
             syncSaveAction();
         }
@@ -189,7 +175,7 @@ void MainWindow::DelXMClick() {
     }
     guarded([&] {
         if (!m_services.prompts.confirm(QStringLiteral("真的要删除项目 [") +
-                                            FromU16(EntryTitle(m_model, row)) +
+                                            platform::FromU16(EntryTitle(m_model, row)) +
                                             QStringLiteral("] 吗??"),
                                         platform::ConfirmButtons::YesNoCancel)) {
             return;
@@ -266,7 +252,7 @@ void MainWindow::XMpesExecute() {
         QStringList rows;
         rows.reserve(qsizetype(titles.size()));
         for (const std::string& title : titles) {
-            rows.append(FromStored(title));
+            rows.append(platform::FromStored(title));
         }
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);

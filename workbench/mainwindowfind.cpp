@@ -2,6 +2,7 @@
 // more step with F3 (查找下一个), the replace dialog (替换..., Ctrl+H), all in
 // the active editor (workbench/findstep.h does the finding).
 #include "platform/desktop.h"
+#include "platform/qtstrings.h"
 #include "workbench/finddialogs.h"
 #include "workbench/mainwindow.h"
 
@@ -14,22 +15,15 @@
 namespace workbench {
 namespace {
 
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          std::size_t(text.size()));
-}
-
-QString FromU16(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 /// A text pane as find and replace see it: its raw text (a line break is one
 /// paragraph separator), so positions are the pane's cursor positions.
 class PaneEditor final : public EditorText {
 public:
     explicit PaneEditor(QTextEdit* pane) : m_pane(pane) {}
 
-    std::u16string text() const override { return ToU16(m_pane->document()->toRawText()); }
+    std::u16string text() const override {
+        return platform::ToU16(m_pane->document()->toRawText());
+    }
     std::size_t selectionStart() const override {
         return std::size_t(m_pane->textCursor().selectionStart());
     }
@@ -44,7 +38,7 @@ public:
     }
     void replaceSelection(std::u16string_view text) override {
         QTextCursor cursor = m_pane->textCursor();
-        cursor.insertText(FromU16(text));
+        cursor.insertText(platform::FromU16(text));
         m_pane->setTextCursor(cursor);
     }
     void replaceAll(std::u16string_view text) override {
@@ -52,7 +46,7 @@ public:
         QTextCursor cursor(m_pane->document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
-        cursor.insertText(FromU16(text));
+        cursor.insertText(platform::FromU16(text));
         cursor.endEditBlock();
     }
     void setCaret(std::size_t position) override {
@@ -111,7 +105,7 @@ bool MainWindow::FindStep(const QString& text, FindOptions options) {
         return false;
     }
     PaneEditor editor(pane);
-    const bool found = FindStepIn(editor, ToU16(text), options);
+    const bool found = FindStepIn(editor, platform::ToU16(text), options);
     if (!found) {
         m_services.desktop.beep();
     }
@@ -169,8 +163,8 @@ void MainWindow::replaceInActiveEditor(bool all) {
         return;
     }
     PaneEditor editor(pane);
-    const std::u16string term = ToU16(dialog.findText());
-    const std::u16string replacement = ToU16(dialog.replaceText());
+    const std::u16string term = platform::ToU16(dialog.findText());
+    const std::u16string replacement = platform::ToU16(dialog.replaceText());
     pane->setFocus();
     if (all) {
         if (ReplaceAllIn(editor, term, replacement, dialog.options()).endedNotFound) {

@@ -2,6 +2,7 @@
 // menu, the fonts and background colour of the text panes (设置 menu), the
 // category bar's width rule and scrolling, 关于... and 软件简介.
 #include "platform/desktop.h"
+#include "platform/qtstrings.h"
 #include "storage/casepath.h"
 #include "workbench/aboutdialog.h"
 #include "workbench/appearance.h"
@@ -225,7 +226,7 @@ void MainWindow::JianjieExecute() {
         storage::ResolvePath(m_services.programFolder, kCompanionProgram);
     std::error_code error;
     if (std::filesystem::is_regular_file(companion, error)) {
-        m_services.desktop.startProgram(QString::fromStdString(companion.string()),
+        m_services.desktop.startProgram(platform::FromPath(companion),
                                         {QStringLiteral("2"), QStringLiteral("0")});
         return;
     }

@@ -2,6 +2,7 @@
 // the edit commands, the bookmark menu, help and the window's events.
 #include "platform/desktop.h"
 #include "platform/paths.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/errors.h"
 #include "workbench/appearance.h"
@@ -34,16 +35,11 @@ namespace {
 constexpr int kMainLineSpacing = 160; // percent: room between the lines of a poem
 constexpr int kNoteLineSpacing = 145;
 
-QString FromU16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 /// The pane's text exactly as typed: toPlainText() would turn no-break
 /// spaces into plain ones; block separators are line breaks (see
 /// PaneTextToLines).
 std::u16string PaneText(const QTextEdit* pane) {
-    const QString raw = pane->document()->toRawText();
-    return std::u16string(reinterpret_cast<const char16_t*>(raw.utf16()), std::size_t(raw.size()));
+    return platform::ToU16(pane->document()->toRawText());
 }
 
 } // namespace
@@ -271,7 +267,7 @@ void MainWindow::syncModeControls() {
 void MainWindow::setPaneText(QTextEdit* pane, const std::u16string& text) {
     QTextDocument* document = pane->document();
     document->setUndoRedoEnabled(false);
-    pane->setPlainText(FromU16(text));
+    pane->setPlainText(platform::FromU16(text));
     ApplyLineSpacing(pane, pane == m_ui.RichMain ? kMainLineSpacing : kNoteLineSpacing);
     pane->moveCursor(QTextCursor::Start);
     document->setUndoRedoEnabled(true);
@@ -399,7 +395,7 @@ void MainWindow::HelpFExecute() {
         platform::ShippedFileFor("Readme.txt", m_services.collectionRoot, m_services.programFolder);
     std::error_code error;
     if (std::filesystem::is_regular_file(readme, error)) {
-        m_services.desktop.openFile(QString::fromStdString(readme.string()));
+        m_services.desktop.openFile(platform::FromPath(readme));
     }
 }
 

@@ -9,6 +9,7 @@
 // results, so no two searches and no search and library ever meet.
 #include "platform/desktop.h"
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "workbench/finddialogs.h"
 #include "workbench/fulltextsearch.h"
@@ -49,10 +50,6 @@ QString TrimBlanks(const QString& text) {
         --end;
     }
     return text.mid(begin, end - begin);
-}
-
-std::u16string ToU16(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
 std::uint64_t NextSearchId() {
@@ -110,7 +107,7 @@ void MainWindow::startSearch() {
     clearPanes();
     SearchRequest request;
     request.collectionRoot = m_model.collectionRoot();
-    request.term = ToU16(term);
+    request.term = platform::ToU16(term);
     request.scope =
         m_ui.RadioBox1->isChecked() ? SearchScope::PoetryCategories : SearchScope::AllCategories;
     request.caption = m_applicationTitle.toStdString();

@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/filedialogs.h"
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "workbench/librarymanagement.h"
 #include "workbench/librarytransfer.h"
 #include "workbench/mainwindow.h"
@@ -17,10 +18,6 @@
 
 namespace workbench {
 namespace {
-
-std::filesystem::path ToPath(const QString& text) {
-    return std::filesystem::path(text.toStdU16String());
-}
 
 QString FileName(const QString& path) {
     return QFileInfo(path).fileName();
@@ -54,7 +51,8 @@ void MainWindow::DaoRu1Click() {
     }
     guarded([&] {
         for (const QString& path : paths) {
-            const ImportResult result = ImportLibraryFile(m_model.categoryFolder(), ToPath(path));
+            const ImportResult result =
+                ImportLibraryFile(m_model.categoryFolder(), platform::ToPath(path));
             switch (result.outcome) {
             case ImportOutcome::Missing:
                 continue;
@@ -105,8 +103,7 @@ void MainWindow::DaoChu1Click() {
     // memory from another category.
     const bool loaded = m_model.libraryLoaded();
     const std::filesystem::path source = m_model.libraryPath();
-    const QString sourceName =
-        loaded ? QString::fromStdU16String(source.filename().u16string()) : QString();
+    const QString sourceName = loaded ? platform::FromPath(source.filename()) : QString();
     const QString target = fileDialogs().saveFileName(
         QStringLiteral("导出当前库文件"), m_services.desktop.desktopFolder(), sourceName,
         QStringLiteral("诗词库文件[*.qmc]|*.qmc"));
@@ -116,7 +113,7 @@ void MainWindow::DaoChu1Click() {
     }
     bool exported = false;
     try {
-        exported = ExportLibraryFile(source, ToPath(target));
+        exported = ExportLibraryFile(source, platform::ToPath(target));
     } catch (const std::exception&) {
         exported = false; // reported below like any failed copy
     }
@@ -153,7 +150,9 @@ void MainWindow::SaveAsTxt1Click() {
     if (target.isEmpty()) {
         return;
     }
-    guarded([&] { SaveTextFile(ToPath(target), m_ui.RichMain->toPlainText().toStdU16String()); });
+    guarded([&] {
+        SaveTextFile(platform::ToPath(target), m_ui.RichMain->toPlainText().toStdU16String());
+    });
 }
 
 } // namespace workbench
