@@ -1,7 +1,7 @@
 // The main window: entry editing. Creating, renaming and deleting entries,
 // the entry clipboard (copy, cut, paste), the title list on the system
 // clipboard, reordering by dragging a row of the entry list, and the rules of
-// the entry list's pop-up menu ListPop. The changes to the library are
+// the entry list's pop-up menu entryMenu. The changes to the library are
 // routines of entryediting.h; the handlers here ask, mirror each change in
 // the rows of the entry list and show the entry that results.
 #include "platform/prompts.h"
@@ -38,34 +38,34 @@ const QString kRenamePrompt = QStringLiteral("请输入新的名称:");
 } // namespace
 
 void MainWindow::connectEntryHandlers() {
-    for (QAction* item : {m_ui.N49, m_ui.NewJ}) {
-        connect(item, &QAction::triggered, this, [this] { NewJExecute(); });
+    for (QAction* item : {m_ui.actionNewEntry, m_ui.entryMenuNewEntry}) {
+        connect(item, &QAction::triggered, this, [this] { onNewEntry(); });
     }
-    for (QAction* item : {m_ui.N55, m_ui.ReName}) {
-        connect(item, &QAction::triggered, this, [this] { ReNameClick(); });
+    for (QAction* item : {m_ui.actionRenameEntry, m_ui.entryMenuRename}) {
+        connect(item, &QAction::triggered, this, [this] { onRenameEntry(); });
     }
-    for (QAction* item : {m_ui.N56, m_ui.DelXM}) {
-        connect(item, &QAction::triggered, this, [this] { DelXMClick(); });
+    for (QAction* item : {m_ui.actionDeleteEntry, m_ui.entryMenuDelete}) {
+        connect(item, &QAction::triggered, this, [this] { onDeleteEntry(); });
     }
-    connect(m_ui.NCOPYxm, &QAction::triggered, this, [this] { XMcopyExecute(); });
-    connect(m_ui.XMcut, &QAction::triggered, this, [this] { XMcutExecute(); });
-    connect(m_ui.XMpes, &QAction::triggered, this, [this] { XMpesExecute(); });
-    connect(m_ui.CopyListIT1, &QAction::triggered, this, [this] { CopyListIT1Click(); });
-    connect(m_ui.ListPop, &QMenu::aboutToShow, this, &MainWindow::ListPopPopup);
-    // The Delete key of ListPop's 删除项目... works in the entry list, and
+    connect(m_ui.actionCopyEntries, &QAction::triggered, this, [this] { onCopyEntries(); });
+    connect(m_ui.actionCutEntries, &QAction::triggered, this, [this] { onCutEntries(); });
+    connect(m_ui.actionPasteEntries, &QAction::triggered, this, [this] { onPasteEntries(); });
+    connect(m_ui.actionCopyTitleList, &QAction::triggered, this, [this] { onCopyTitleList(); });
+    connect(m_ui.entryMenu, &QMenu::aboutToShow, this, &MainWindow::syncEntryMenu);
+    // The Delete key of entryMenu's 删除项目... works in the entry list, and
     // the menu's items are enabled as the selection stands.
-    m_ui.ListBox1->addAction(m_ui.DelXM);
-    connect(m_ui.ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::ListPopPopup);
-    connect(m_ui.ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    m_ui.entryList->addAction(m_ui.entryMenuDelete);
+    connect(m_ui.entryList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::syncEntryMenu);
+    connect(m_ui.entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (m_listHasPopup) {
-            m_ui.ListPop->exec(m_ui.ListBox1->viewport()->mapToGlobal(at));
+            m_ui.entryMenu->exec(m_ui.entryList->viewport()->mapToGlobal(at));
         }
     });
 
-    m_ui.ListBox1->viewport()->installEventFilter(this);
-    m_ui.ListBox1->installEventFilter(this);
-    m_dropMark = new QWidget(m_ui.ListBox1->viewport());
+    m_ui.entryList->viewport()->installEventFilter(this);
+    m_ui.entryList->installEventFilter(this);
+    m_dropMark = new QWidget(m_ui.entryList->viewport());
     m_dropMark->setObjectName(QStringLiteral("DropMark"));
     m_dropMark->setAutoFillBackground(true);
     m_dropMark->setBackgroundRole(QPalette::Highlight);
@@ -73,7 +73,7 @@ void MainWindow::connectEntryHandlers() {
     m_dropMark->hide();
     m_dragScroll.setInterval(kDragScrollMs);
     connect(&m_dragScroll, &QTimer::timeout, this, &MainWindow::scrollWhileDragging);
-    ListPopPopup();
+    syncEntryMenu();
 }
 
 bool MainWindow::entriesEditable() const {
@@ -84,7 +84,7 @@ std::vector<int> MainWindow::selectedRows() const {
     // From the selection's ranges: selectedRows() tests every row against
     // every range, which takes seconds for thousands of scattered rows.
     std::vector<int> rows;
-    for (const QItemSelectionRange& range : m_ui.ListBox1->selectionModel()->selection()) {
+    for (const QItemSelectionRange& range : m_ui.entryList->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             rows.push_back(row);
         }
@@ -101,7 +101,7 @@ void MainWindow::showRow(int row) {
 
 // ---- New, rename, delete ----------------------------------------------------
 
-void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
+void MainWindow::addEntry(const QString& titleOrPath, bool isTextFile) {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -136,18 +136,18 @@ void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
     });
 }
 
-void MainWindow::NewJExecute() {
+void MainWindow::onNewEntry() {
     if (m_loading || !entriesEditable()) {
         return;
     }
     const QString title =
         m_services.prompts.inputBox(m_applicationTitle, kNewEntryPrompt, QString());
     if (!title.isEmpty()) {
-        AddEntry(title);
+        addEntry(title);
     }
 }
 
-void MainWindow::ReNameClick() {
+void MainWindow::onRenameEntry() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -165,7 +165,7 @@ void MainWindow::ReNameClick() {
     });
 }
 
-void MainWindow::DelXMClick() {
+void MainWindow::onDeleteEntry() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -196,7 +196,7 @@ void MainWindow::DelXMClick() {
 
 // ---- The entry clipboard ------------------------------------------------------
 
-void MainWindow::XMcopyExecute() {
+void MainWindow::onCopyEntries() {
     if (m_loading) {
         return;
     }
@@ -212,10 +212,10 @@ void MainWindow::XMcopyExecute() {
             CopyEntries(m_model, selectedRows(), true);
         }
     });
-    ListPopPopup(); // 粘贴项目 follows the clipboard
+    syncEntryMenu(); // 粘贴项目 follows the clipboard
 }
 
-void MainWindow::XMcutExecute() {
+void MainWindow::onCutEntries() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -240,10 +240,10 @@ void MainWindow::XMcutExecute() {
             showPreface();
         }
     });
-    ListPopPopup();
+    syncEntryMenu();
 }
 
-void MainWindow::XMpesExecute() {
+void MainWindow::onPasteEntries() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -262,7 +262,7 @@ void MainWindow::XMpesExecute() {
     });
 }
 
-void MainWindow::CopyListIT1Click() {
+void MainWindow::onCopyTitleList() {
     QString text;
     for (const QString& row : m_titles.titles()) {
         text += row;
@@ -273,22 +273,23 @@ void MainWindow::CopyListIT1Click() {
     clipboard->setText(text);
 }
 
-void MainWindow::ListPopPopup() {
-    const bool selected = m_ui.ListBox1->selectionModel()->hasSelection();
-    for (QAction* item : {m_ui.ReName, m_ui.NCOPYxm, m_ui.XMcut, m_ui.DelXM}) {
+void MainWindow::syncEntryMenu() {
+    const bool selected = m_ui.entryList->selectionModel()->hasSelection();
+    for (QAction* item : {m_ui.entryMenuRename, m_ui.actionCopyEntries, m_ui.actionCutEntries,
+                          m_ui.entryMenuDelete}) {
         item->setEnabled(selected);
     }
-    m_ui.XMpes->setEnabled(m_model.StringListCopy1().GetCount() > 0);
+    m_ui.actionPasteEntries->setEnabled(m_model.StringListCopy1().GetCount() > 0);
 }
 
 // ---- Dragging an entry to another place -------------------------------------
 
-void MainWindow::ListBox1MouseDown(Qt::MouseButton button, const QPoint& at) {
+void MainWindow::onEntryListPressed(Qt::MouseButton button, const QPoint& at) {
     if (button == Qt::RightButton) {
         // In a category the list has its pop-up menu only while a library is
         // chosen; in the search view the menu stays as it is.
         if (IsCategory(m_model.currentCategory())) {
-            m_listHasPopup = m_ui.List->currentIndex() >= 0;
+            m_listHasPopup = m_ui.librarySelector->currentIndex() >= 0;
         }
         return;
     }
@@ -300,24 +301,24 @@ void MainWindow::ListBox1MouseDown(Qt::MouseButton button, const QPoint& at) {
 }
 
 int MainWindow::dropTarget(const QPoint& at) const {
-    const QModelIndex index = m_ui.ListBox1->indexAt(at);
+    const QModelIndex index = m_ui.entryList->indexAt(at);
     if (index.isValid()) {
         return index.row();
     }
     // Below the last row, inside the list: the last row.
     const int rows = m_titles.rowCount();
-    if (rows > 0 && m_ui.ListBox1->viewport()->rect().contains(at) &&
-        at.y() > m_ui.ListBox1->visualRect(m_titles.index(rows - 1)).bottom()) {
+    if (rows > 0 && m_ui.entryList->viewport()->rect().contains(at) &&
+        at.y() > m_ui.entryList->visualRect(m_titles.index(rows - 1)).bottom()) {
         return rows - 1;
     }
     return -1;
 }
 
-bool MainWindow::ListBox1DragOver(const QPoint& at) {
+bool MainWindow::entryDragOver(const QPoint& at) {
     // Only a row of this list is ever dragged here; it moves when it lands
     // on another row.
     const int target = dropTarget(at);
-    const QModelIndex current = m_ui.ListBox1->currentIndex();
+    const QModelIndex current = m_ui.entryList->currentIndex();
     const bool moves = target >= 0 && current.isValid() && target != current.row();
     showDropMark(moves ? target : -1);
     QApplication::changeOverrideCursor(moves ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
@@ -331,19 +332,20 @@ void MainWindow::showDropMark(int target) {
     }
     // Where the row will stand: above the target row when it moves up,
     // below it when it moves down.
-    const QRect row = m_ui.ListBox1->visualRect(m_titles.index(target));
-    const bool up = target < m_ui.ListBox1->currentIndex().row();
+    const QRect row = m_ui.entryList->visualRect(m_titles.index(target));
+    const bool up = target < m_ui.entryList->currentIndex().row();
     const int y = up ? row.top() : row.bottom() + 1 - kDropMarkHeight;
-    m_dropMark->setGeometry(0, std::max(0, y), m_ui.ListBox1->viewport()->width(), kDropMarkHeight);
+    m_dropMark->setGeometry(0, std::max(0, y), m_ui.entryList->viewport()->width(),
+                            kDropMarkHeight);
     m_dropMark->show();
     m_dropMark->raise();
 }
 
-void MainWindow::ListBox1DragDrop(const QPoint& at) {
+void MainWindow::onEntryDropped(const QPoint& at) {
     if (m_loading || !entriesEditable()) {
         return;
     }
-    const QModelIndex current = m_ui.ListBox1->currentIndex();
+    const QModelIndex current = m_ui.entryList->currentIndex();
     const int from = current.isValid() ? current.row() : -1;
     const int to = dropTarget(at);
     if (from < 0 || to < 0 || from == to) {
@@ -370,8 +372,8 @@ void MainWindow::scrollWhileDragging() {
         m_dragScroll.stop();
         return;
     }
-    QScrollBar* bar = m_ui.ListBox1->verticalScrollBar();
-    const int height = m_ui.ListBox1->viewport()->height();
+    QScrollBar* bar = m_ui.entryList->verticalScrollBar();
+    const int height = m_ui.entryList->viewport()->height();
     if (m_drag.last.y() < 0) {
         bar->setValue(bar->value() - bar->singleStep());
     } else if (m_drag.last.y() >= height) {
@@ -379,7 +381,7 @@ void MainWindow::scrollWhileDragging() {
     } else {
         return;
     }
-    ListBox1DragOver(m_drag.last);
+    entryDragOver(m_drag.last);
 }
 
 void MainWindow::endDrag() {
@@ -392,8 +394,8 @@ void MainWindow::endDrag() {
 }
 
 bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
-    QWidget* viewport = m_ui.ListBox1->viewport();
-    if (watched == m_ui.ListBox1) {
+    QWidget* viewport = m_ui.entryList->viewport();
+    if (watched == m_ui.entryList) {
         // Escape, or losing the focus to another window, ends a drag
         // without a drop.
         const bool escape = event->type() == QEvent::KeyPress &&
@@ -414,7 +416,7 @@ bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        ListBox1MouseDown(mouse->button(), mouse->position().toPoint());
+        onEntryListPressed(mouse->button(), mouse->position().toPoint());
         return false; // the list makes the pressed row current
     }
     case QEvent::MouseMove: {
@@ -432,7 +434,7 @@ bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
             m_dragScroll.start();
         }
         if (m_drag.active) {
-            ListBox1DragOver(at);
+            entryDragOver(at);
         }
         // While the button is held the list does not select as the pointer
         // moves: the press started a drag, not a selection.
@@ -453,7 +455,7 @@ bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
                             mouse->modifiers());
         QCoreApplication::sendEvent(viewport, &release);
         if (drop) {
-            ListBox1DragDrop(mouse->position().toPoint());
+            onEntryDropped(mouse->position().toPoint());
         }
         return true;
     }

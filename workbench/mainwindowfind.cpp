@@ -62,19 +62,19 @@ private:
 } // namespace
 
 void MainWindow::connectFindAndBookmarkHandlers() {
-    connect(m_ui.FindTxt1, &QAction::triggered, this, [this] { FindTxt1Execute(); });
-    connect(m_ui.FindNext1, &QAction::triggered, this, [this] { FindNext1Execute(); });
-    connect(m_ui.RespTH1, &QAction::triggered, this, [this] { RespTH1Execute(); });
-    connect(m_ui.SQadd1, &QAction::triggered, this, [this] { SQadd1Execute(); });
-    connect(m_ui.SQdel1, &QAction::triggered, this, [this] { SQdel1Execute(); });
+    connect(m_ui.actionFind, &QAction::triggered, this, [this] { onFind(); });
+    connect(m_ui.actionFindNext, &QAction::triggered, this, [this] { onFindNext(); });
+    connect(m_ui.actionReplace, &QAction::triggered, this, [this] { onReplace(); });
+    connect(m_ui.actionAddBookmark, &QAction::triggered, this, [this] { onAddBookmark(); });
+    connect(m_ui.actionDeleteBookmarks, &QAction::triggered, this, [this] { onDeleteBookmarks(); });
 }
 
 QTextEdit* MainWindow::activeEditorPane() const {
     switch (m_model.activeEditor()) {
     case 1:
-        return m_ui.RichMain;
+        return m_ui.mainText;
     case 2:
-        return m_ui.RichZZhBZh;
+        return m_ui.noteText;
     default:
         return nullptr;
     }
@@ -83,7 +83,8 @@ QTextEdit* MainWindow::activeEditorPane() const {
 FindDialog& MainWindow::findDialog() {
     if (m_findDialog == nullptr) {
         m_findDialog = new FindDialog(this);
-        connect(m_findDialog, &FindDialogBase::findNextClicked, this, &MainWindow::FindDialog1Find);
+        connect(m_findDialog, &FindDialogBase::findNextClicked, this,
+                &MainWindow::onFindDialogNext);
     }
     return *m_findDialog;
 }
@@ -92,14 +93,14 @@ ReplaceDialog& MainWindow::replaceDialog() {
     if (m_replaceDialog == nullptr) {
         m_replaceDialog = new ReplaceDialog(this);
         connect(m_replaceDialog, &FindDialogBase::findNextClicked, this,
-                &MainWindow::ReplaceDialog1Find);
+                &MainWindow::onReplaceDialogNext);
         connect(m_replaceDialog, &ReplaceDialog::replaceClicked, this,
-                &MainWindow::ReplaceDialog1Replace);
+                &MainWindow::onReplaceDialogReplace);
     }
     return *m_replaceDialog;
 }
 
-bool MainWindow::FindStep(const QString& text, FindOptions options) {
+bool MainWindow::findStep(const QString& text, FindOptions options) {
     QTextEdit* pane = activeEditorPane();
     if (text.isEmpty() || pane == nullptr) {
         return false;
@@ -113,7 +114,7 @@ bool MainWindow::FindStep(const QString& text, FindOptions options) {
     return found;
 }
 
-void MainWindow::FindTxt1Execute() {
+void MainWindow::onFind() {
     FindDialog& dialog = findDialog();
     dialog.show();
     dialog.raise();
@@ -122,13 +123,13 @@ void MainWindow::FindTxt1Execute() {
     dialog.FindEdit->selectAll();
 }
 
-void MainWindow::FindNext1Execute() {
+void MainWindow::onFindNext() {
     // Without the dialog ever shown there is no text: nothing happens.
     const FindDialog& dialog = findDialog();
-    FindStep(dialog.findText(), dialog.options());
+    findStep(dialog.findText(), dialog.options());
 }
 
-void MainWindow::RespTH1Execute() {
+void MainWindow::onReplace() {
     const QTextEdit* pane = activeEditorPane();
     if (pane == nullptr || pane->isReadOnly()) {
         return;
@@ -141,15 +142,15 @@ void MainWindow::RespTH1Execute() {
     dialog.FindEdit->selectAll();
 }
 
-void MainWindow::FindDialog1Find() {
-    FindStep(findDialog().findText(), findDialog().options());
+void MainWindow::onFindDialogNext() {
+    findStep(findDialog().findText(), findDialog().options());
 }
 
-void MainWindow::ReplaceDialog1Find() {
-    FindStep(replaceDialog().findText(), replaceDialog().options());
+void MainWindow::onReplaceDialogNext() {
+    findStep(replaceDialog().findText(), replaceDialog().options());
 }
 
-void MainWindow::ReplaceDialog1Replace(bool all) {
+void MainWindow::onReplaceDialogReplace(bool all) {
     guarded([this, all] { replaceInActiveEditor(all); });
 }
 

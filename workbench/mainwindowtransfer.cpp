@@ -1,6 +1,6 @@
 // The main window: import and export. Library files are copied into the
 // category and out of it byte for byte (librarytransfer.h); text files become
-// entries through AddEntry; the main text of the entry shown is saved as a
+// entries through addEntry; the main text of the entry shown is saved as a
 // text file. Every file dialog starts in the user's desktop folder.
 #include "platform/desktop.h"
 #include "platform/filedialogs.h"
@@ -35,7 +35,7 @@ platform::FileDialogs& MainWindow::fileDialogs() {
     return *m_screenDialogs;
 }
 
-void MainWindow::DaoRu1Click() {
+void MainWindow::onImportLibraries() {
     if (m_loading) {
         return;
     }
@@ -91,7 +91,7 @@ void MainWindow::DaoRu1Click() {
     });
 }
 
-void MainWindow::DaoChu1Click() {
+void MainWindow::onExportLibrary() {
     if (m_loading) {
         return;
     }
@@ -121,7 +121,7 @@ void MainWindow::DaoChu1Click() {
         sourceName + (exported ? QStringLiteral(" 导出成功!") : QStringLiteral(" 导出失败!")));
 }
 
-void MainWindow::DaoRuTxt1Click() {
+void MainWindow::onImportTextFiles() {
     if (m_loading || !IsCategory(m_model.currentCategory())) {
         return;
     }
@@ -136,11 +136,11 @@ void MainWindow::DaoRuTxt1Click() {
         QStringLiteral("导入文本文件"), m_services.desktop.desktopFolder(), QString(),
         QStringLiteral("文本文件[*.txt,*.rtf]|*.txt;*.rtf"));
     for (const QString& path : paths) {
-        AddEntry(path, true);
+        addEntry(path, true);
     }
 }
 
-void MainWindow::SaveAsTxt1Click() {
+void MainWindow::onSaveAsText() {
     if (m_loading) {
         return;
     }
@@ -151,7 +151,7 @@ void MainWindow::SaveAsTxt1Click() {
         return;
     }
     guarded([&] {
-        SaveTextFile(platform::ToPath(target), m_ui.RichMain->toPlainText().toStdU16String());
+        SaveTextFile(platform::ToPath(target), m_ui.mainText->toPlainText().toStdU16String());
     });
 }
 
