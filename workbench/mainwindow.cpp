@@ -97,7 +97,7 @@ void MainWindow::connectHandlers() {
     connect(m_ui.librarySelector, &QComboBox::currentIndexChanged, this,
             &MainWindow::onLibrarySelected);
     connect(m_ui.pageArrows, &PageArrows::released, this, &MainWindow::onPageArrowsReleased);
-    connect(m_ui.actionRefreshList, &QAction::triggered, this, [this] { onRefreshList(); });
+    bind({m_ui.actionRefreshList}, &MainWindow::onRefreshList);
     connect(m_ui.entryList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onEntryRowActivated(current.row()); });
     connect(m_ui.entryList, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
@@ -105,16 +105,13 @@ void MainWindow::connectHandlers() {
             onEntryRowActivated(index.row());
         }
     });
-    connect(m_ui.actionSaveLibrary, &QAction::triggered, this, [this] { onSaveLibrary(); });
+    bind({m_ui.actionSaveLibrary}, &MainWindow::onSaveLibrary);
     connect(m_ui.modeSelector, &QComboBox::currentIndexChanged, this,
             &MainWindow::onModeSelectorChanged);
     connect(m_ui.modeGroup, &QActionGroup::triggered, this, &MainWindow::onModeItemTriggered);
-    connect(m_ui.actionRefreshBookmarks, &QAction::triggered, this,
-            [this] { onRefreshBookmarks(); });
-    connect(m_ui.actionHelp, &QAction::triggered, this, [this] { onHelp(); });
-    for (QAction* exportBook : {m_ui.actionExportEbook, m_ui.libraryMenuExportEbook}) {
-        connect(exportBook, &QAction::triggered, this, [this] { onExportEbook(); });
-    }
+    bind({m_ui.actionRefreshBookmarks}, &MainWindow::onRefreshBookmarks);
+    bind({m_ui.actionHelp}, &MainWindow::onHelp);
+    bind({m_ui.actionExportEbook}, &MainWindow::onExportEbook);
     for (QAction* edit : {m_ui.actionUndo, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
                           m_ui.actionDelete, m_ui.actionSelectAll}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
@@ -294,6 +291,16 @@ void MainWindow::onClose(QCloseEvent* event) {
     event->accept();
 }
 
+void MainWindow::bind(std::initializer_list<QAction*> items, void (MainWindow::*handler)()) {
+    for (QAction* item : items) {
+        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    }
+}
+
+bool MainWindow::runCommand(const std::function<void()>& work) {
+    return !m_loading && guarded(work);
+}
+
 bool MainWindow::guarded(const std::function<void()>& handler) {
     try {
         handler();
@@ -427,10 +434,7 @@ void MainWindow::onLibrarySelected(int index) {
 }
 
 void MainWindow::onLibraryChanged() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { changeLibrary(); });
+    runCommand([this] { changeLibrary(); });
 }
 
 void MainWindow::changeLibrary() {
@@ -466,10 +470,7 @@ void MainWindow::selectLibraryRow(int row) {
 }
 
 void MainWindow::onRefreshList() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { reloadLibrary(); });
+    runCommand([this] { reloadLibrary(); });
 }
 
 void MainWindow::reloadLibrary() {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,12 @@ private:
     void onClose(QCloseEvent* event);
     void restoreReadingPosition(const StartupSettings& settings);
 
+    /// Connects every item of `items` to the command `handler`.
+    void bind(std::initializer_list<QAction*> items, void (MainWindow::*handler)());
+    /// Runs the work of a command unless a library is being loaded (the
+    /// command is then ignored); an error is reported as guarded() does.
+    /// Returns whether the work ran to its end.
+    bool runCommand(const std::function<void()>& work);
     /// Runs a handler at the user-interface boundary: an error is shown in
     /// the standard error box and the handler ends there. Returns whether the
     /// handler ran to its end.

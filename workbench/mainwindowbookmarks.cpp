@@ -97,10 +97,7 @@ void MainWindow::onDeleteBookmarks() {
 }
 
 void MainWindow::onBookmarkChosen(const QString& name) {
-    if (m_loading) {
-        return;
-    }
-    guarded([this, &name] { jumpToBookmark(name.toStdString()); });
+    runCommand([this, &name] { jumpToBookmark(name.toStdString()); });
 }
 
 void MainWindow::jumpToBookmark(const std::string& name) {

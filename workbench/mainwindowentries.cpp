@@ -38,19 +38,13 @@ const QString kRenamePrompt = QStringLiteral("请输入新的名称:");
 } // namespace
 
 void MainWindow::connectEntryHandlers() {
-    for (QAction* item : {m_ui.actionNewEntry, m_ui.entryMenuNewEntry}) {
-        connect(item, &QAction::triggered, this, [this] { onNewEntry(); });
-    }
-    for (QAction* item : {m_ui.actionRenameEntry, m_ui.entryMenuRename}) {
-        connect(item, &QAction::triggered, this, [this] { onRenameEntry(); });
-    }
-    for (QAction* item : {m_ui.actionDeleteEntry, m_ui.entryMenuDelete}) {
-        connect(item, &QAction::triggered, this, [this] { onDeleteEntry(); });
-    }
-    connect(m_ui.actionCopyEntries, &QAction::triggered, this, [this] { onCopyEntries(); });
-    connect(m_ui.actionCutEntries, &QAction::triggered, this, [this] { onCutEntries(); });
-    connect(m_ui.actionPasteEntries, &QAction::triggered, this, [this] { onPasteEntries(); });
-    connect(m_ui.actionCopyTitleList, &QAction::triggered, this, [this] { onCopyTitleList(); });
+    bind({m_ui.actionNewEntry}, &MainWindow::onNewEntry);
+    bind({m_ui.actionRenameEntry, m_ui.entryMenuRename}, &MainWindow::onRenameEntry);
+    bind({m_ui.actionDeleteEntry, m_ui.entryMenuDelete}, &MainWindow::onDeleteEntry);
+    bind({m_ui.actionCopyEntries}, &MainWindow::onCopyEntries);
+    bind({m_ui.actionCutEntries}, &MainWindow::onCutEntries);
+    bind({m_ui.actionPasteEntries}, &MainWindow::onPasteEntries);
+    bind({m_ui.actionCopyTitleList}, &MainWindow::onCopyTitleList);
     connect(m_ui.entryMenu, &QMenu::aboutToShow, this, &MainWindow::syncEntryMenu);
     // The Delete key of entryMenu's 删除项目... works in the entry list, and
     // the menu's items are enabled as the selection stands.
@@ -197,10 +191,7 @@ void MainWindow::onDeleteEntry() {
 // ---- The entry clipboard ------------------------------------------------------
 
 void MainWindow::onCopyEntries() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] {
+    runCommand([this] {
         if (IsCategory(m_model.currentCategory())) {
             if (!m_model.EntriesEditable()) {
                 return;

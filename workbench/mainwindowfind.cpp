@@ -62,11 +62,11 @@ private:
 } // namespace
 
 void MainWindow::connectFindAndBookmarkHandlers() {
-    connect(m_ui.actionFind, &QAction::triggered, this, [this] { onFind(); });
-    connect(m_ui.actionFindNext, &QAction::triggered, this, [this] { onFindNext(); });
-    connect(m_ui.actionReplace, &QAction::triggered, this, [this] { onReplace(); });
-    connect(m_ui.actionAddBookmark, &QAction::triggered, this, [this] { onAddBookmark(); });
-    connect(m_ui.actionDeleteBookmarks, &QAction::triggered, this, [this] { onDeleteBookmarks(); });
+    bind({m_ui.actionFind}, &MainWindow::onFind);
+    bind({m_ui.actionFindNext}, &MainWindow::onFindNext);
+    bind({m_ui.actionReplace}, &MainWindow::onReplace);
+    bind({m_ui.actionAddBookmark}, &MainWindow::onAddBookmark);
+    bind({m_ui.actionDeleteBookmarks}, &MainWindow::onDeleteBookmarks);
 }
 
 QTextEdit* MainWindow::activeEditorPane() const {

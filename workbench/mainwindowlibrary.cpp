@@ -44,22 +44,14 @@ bool NameTaken(const std::vector<std::string>& selector,
 } // namespace
 
 void MainWindow::connectLibraryHandlers() {
-    for (QAction* item : {m_ui.actionNewLibrary, m_ui.libraryMenuNewLibrary}) {
-        connect(item, &QAction::triggered, this, [this] { onNewLibrary(); });
-    }
-    for (QAction* item : {m_ui.actionRenameLibrary, m_ui.libraryMenuRename}) {
-        connect(item, &QAction::triggered, this, [this] { onRenameLibrary(); });
-    }
-    for (QAction* item : {m_ui.actionDeleteLibrary, m_ui.libraryMenuDelete}) {
-        connect(item, &QAction::triggered, this, [this] { onDeleteLibrary(); });
-    }
-    for (QAction* item : {m_ui.actionSortLibraries, m_ui.libraryMenuSort}) {
-        connect(item, &QAction::triggered, this, [this] { onSortLibraries(); });
-    }
-    connect(m_ui.actionImportLibraries, &QAction::triggered, this, [this] { onImportLibraries(); });
-    connect(m_ui.actionExportLibrary, &QAction::triggered, this, [this] { onExportLibrary(); });
-    connect(m_ui.actionImportTextFiles, &QAction::triggered, this, [this] { onImportTextFiles(); });
-    connect(m_ui.actionSaveAsText, &QAction::triggered, this, [this] { onSaveAsText(); });
+    bind({m_ui.actionNewLibrary}, &MainWindow::onNewLibrary);
+    bind({m_ui.actionRenameLibrary}, &MainWindow::onRenameLibrary);
+    bind({m_ui.actionDeleteLibrary, m_ui.libraryMenuDelete}, &MainWindow::onDeleteLibrary);
+    bind({m_ui.actionSortLibraries, m_ui.libraryMenuSort}, &MainWindow::onSortLibraries);
+    bind({m_ui.actionImportLibraries}, &MainWindow::onImportLibraries);
+    bind({m_ui.actionExportLibrary}, &MainWindow::onExportLibrary);
+    bind({m_ui.actionImportTextFiles}, &MainWindow::onImportTextFiles);
+    bind({m_ui.actionSaveAsText}, &MainWindow::onSaveAsText);
 }
 
 QStringList MainWindow::selectorItems() const {

@@ -68,15 +68,15 @@ QToolButton* MakeStripArrow(QWidget* parent, const char* name, Qt::ArrowType arr
 } // namespace
 
 void MainWindow::connectLookHandlers() {
-    connect(m_ui.actionSkinHanFeng, &QAction::triggered, this, [this] { onSkinHanFeng(); });
-    connect(m_ui.actionSkinHuiHuang, &QAction::triggered, this, [this] { onSkinHuiHuang(); });
-    connect(m_ui.actionSkinDanYa, &QAction::triggered, this, [this] { onSkinDanYa(); });
-    connect(m_ui.actionSkinGuangHui, &QAction::triggered, this, [this] { onSkinGuangHui(); });
-    connect(m_ui.actionMainTextFont, &QAction::triggered, this, [this] { onMainTextFont(); });
-    connect(m_ui.actionNoteFont, &QAction::triggered, this, [this] { onNoteFont(); });
-    connect(m_ui.actionTextBackground, &QAction::triggered, this, [this] { onTextBackground(); });
-    connect(m_ui.actionAbout, &QAction::triggered, this, [this] { onAbout(); });
-    connect(m_ui.actionIntroduction, &QAction::triggered, this, [this] { onIntroduction(); });
+    bind({m_ui.actionSkinHanFeng}, &MainWindow::onSkinHanFeng);
+    bind({m_ui.actionSkinHuiHuang}, &MainWindow::onSkinHuiHuang);
+    bind({m_ui.actionSkinDanYa}, &MainWindow::onSkinDanYa);
+    bind({m_ui.actionSkinGuangHui}, &MainWindow::onSkinGuangHui);
+    bind({m_ui.actionMainTextFont}, &MainWindow::onMainTextFont);
+    bind({m_ui.actionNoteFont}, &MainWindow::onNoteFont);
+    bind({m_ui.actionTextBackground}, &MainWindow::onTextBackground);
+    bind({m_ui.actionAbout}, &MainWindow::onAbout);
+    bind({m_ui.actionIntroduction}, &MainWindow::onIntroduction);
 
     // The category bar: arrows at both ends of the strip when its buttons do
     // not fit, and the wheel scrolls it.

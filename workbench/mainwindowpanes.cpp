@@ -62,10 +62,7 @@ void MainWindow::onEntryRowActivated(int row) {
 }
 
 void MainWindow::onEntryClicked() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { showCurrentEntry(); });
+    runCommand([this] { showCurrentEntry(); });
 }
 
 void MainWindow::showCurrentEntry() {
@@ -92,10 +89,7 @@ void MainWindow::showCurrentEntry() {
 }
 
 void MainWindow::onEntryListEntered() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { showPreface(); });
+    runCommand([this] { showPreface(); });
 }
 
 void MainWindow::showPreface() {
@@ -141,24 +135,15 @@ void MainWindow::onNoteMarginClicked() {
 // ---- Saving and the mode ------------------------------------------------------
 
 void MainWindow::onSaveLibrary() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { saveLibrary(); });
+    runCommand([this] { saveLibrary(); });
 }
 
 void MainWindow::onStoreEdits() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { storeEdits(); });
+    runCommand([this] { storeEdits(); });
 }
 
 void MainWindow::onWriteLibrary() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { writeLibrary(); });
+    runCommand([this] { writeLibrary(); });
 }
 
 void MainWindow::saveLibrary() {

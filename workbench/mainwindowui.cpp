@@ -249,7 +249,6 @@ void MainWindowUi::setupUi(QMainWindow* window) {
 
     entryMenu = new QMenu(window);
     entryMenu->setObjectName(QStringLiteral("entryMenu"));
-    entryMenuNewEntry = makeAction(window, "entryMenuNewEntry", QStringLiteral("新建项目..."));
     entryMenuRename = makeAction(window, "entryMenuRename", QStringLiteral("重命名..."));
     entryMenuDelete = makeAction(window, "entryMenuDelete", QStringLiteral("删除项目..."),
                                  QKeySequence(Qt::Key_Delete));
@@ -259,21 +258,16 @@ void MainWindowUi::setupUi(QMainWindow* window) {
     actionCopyEntries = makeAction(window, "actionCopyEntries", QStringLiteral("复制项目"));
     actionCutEntries = makeAction(window, "actionCutEntries", QStringLiteral("剪切项目"));
     actionPasteEntries = makeAction(window, "actionPasteEntries", QStringLiteral("粘贴项目"));
-    entryMenu->addActions({entryMenuNewEntry, entryMenuRename, entryMenuDelete, actionRefreshList,
+    entryMenu->addActions({actionNewEntry, entryMenuRename, entryMenuDelete, actionRefreshList,
                            actionCopyTitleList, actionCopyEntries, actionCutEntries,
                            actionPasteEntries});
 
     libraryMenu = new QMenu(window);
     libraryMenu->setObjectName(QStringLiteral("libraryMenu"));
-    libraryMenuNewLibrary =
-        makeAction(window, "libraryMenuNewLibrary", QStringLiteral("新建库..."));
-    libraryMenuRename = makeAction(window, "libraryMenuRename", QStringLiteral("重命名库..."));
     libraryMenuDelete = makeAction(window, "libraryMenuDelete", QStringLiteral("删除库..."));
     libraryMenuSort = makeAction(window, "libraryMenuSort", QStringLiteral("手工排序..."));
-    libraryMenuExportEbook =
-        makeAction(window, "libraryMenuExportEbook", QStringLiteral("导出库为电子书..."));
-    libraryMenu->addActions({libraryMenuNewLibrary, libraryMenuRename, libraryMenuDelete,
-                             libraryMenuSort, libraryMenuExportEbook});
+    libraryMenu->addActions({actionNewLibrary, actionRenameLibrary, libraryMenuDelete,
+                             libraryMenuSort, actionExportEbook});
 
     // ---- Central area -----------------------------------------------------
     auto* central = new QWidget(window);

@@ -48,15 +48,15 @@ struct MainWindowUi {
     QAction* actionImportTextFiles = nullptr;
     QAction* actionImportLibraries = nullptr;
     QAction* actionExportLibrary = nullptr;
-    QAction* actionExportEbook = nullptr;
+    QAction* actionExportEbook = nullptr; // also in libraryMenu
 
     QAction* actionSaveLibrary = nullptr;
     QActionGroup* modeGroup = nullptr;
     QAction* actionReadOnly = nullptr;
     QAction* actionReadWrite = nullptr;
-    QAction* actionNewEntry = nullptr;      // 新建项目...   (action entryMenuNewEntry)
-    QAction* actionNewLibrary = nullptr;    // 新建库...     (action NewKu)
-    QAction* actionRenameLibrary = nullptr; // 重命名库...
+    QAction* actionNewEntry = nullptr;      // 新建项目... (also in entryMenu)
+    QAction* actionNewLibrary = nullptr;    // 新建库... (also in libraryMenu)
+    QAction* actionRenameLibrary = nullptr; // 重命名库... (also in libraryMenu)
     QAction* actionDeleteLibrary = nullptr; // 删除库
     QAction* actionSortLibraries = nullptr; // 库排序...
     QAction* entrySeparator = nullptr;      // separator
@@ -95,21 +95,21 @@ struct MainWindowUi {
     QMenu* paneMenu = nullptr;
     // Pop-up menu of the entry list.
     QMenu* entryMenu = nullptr;
-    QAction* entryMenuNewEntry = nullptr;
+    // The entry menu's own items for actionRenameEntry and actionDeleteEntry:
+    // other captions, enabled only with a selection, Delete as shortcut.
     QAction* entryMenuRename = nullptr;
     QAction* entryMenuDelete = nullptr;
     QAction* actionRefreshList = nullptr;
     QAction* actionCopyTitleList = nullptr;
-    QAction* actionCopyEntries = nullptr; // 复制项目 (action XMcopy)
+    QAction* actionCopyEntries = nullptr; // 复制项目
     QAction* actionCutEntries = nullptr;
     QAction* actionPasteEntries = nullptr;
     // Pop-up menu of the library selector.
     QMenu* libraryMenu = nullptr;
-    QAction* libraryMenuNewLibrary = nullptr; // 新建库... (action NewKu)
-    QAction* libraryMenuRename = nullptr;
+    // Its own items for actionDeleteLibrary and actionSortLibraries (other
+    // captions).
     QAction* libraryMenuDelete = nullptr;
     QAction* libraryMenuSort = nullptr;
-    QAction* libraryMenuExportEbook = nullptr; // 导出库为电子书... (action actionExportEbook)
 
     // Category bar.
     QWidget* categoryBar = nullptr;

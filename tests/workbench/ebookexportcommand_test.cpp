@@ -149,7 +149,7 @@ private slots:
         QStringList templates;
         QString title;
         const bool came = triggerWithDialog(
-            control<QAction>(m_window.get(), "libraryMenuExportEbook"),
+            control<QAction>(m_window.get(), "actionExportEbook"),
             [&](ebook::EbookExportDialog& dialog) {
                 title = control<QLineEdit>(&dialog, "EditBT1")->text();
                 auto* list = control<QListWidget>(&dialog, "ListBox1");

@@ -70,7 +70,7 @@ private slots:
         f.mainPane()->moveCursor(QTextCursor::End);
         Type(f.mainPane(), QStringLiteral("改过"));
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("  新诗  "));
-        f.action("entryMenuNewEntry")->trigger();
+        f.action("actionNewEntry")->trigger();
         QCOMPARE(f.prompts.calls().last().title, f.window->applicationTitle());
         QCOMPARE(f.prompts.calls().last().text, QStringLiteral("请输入你想新建的名称:"));
         QCOMPARE(f.rows().last(), QStringLiteral("新诗"));
@@ -391,7 +391,7 @@ private slots:
         f.action("actionCutEntries")->trigger(); // 诗5
         f.action("actionPasteEntries")->trigger();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("新篇"));
-        f.action("entryMenuNewEntry")->trigger();
+        f.action("actionNewEntry")->trigger();
         f.setMode(0); // written on the way to read-only mode
         f.setMode(1);
         QVERIFY(f.close());
@@ -471,7 +471,7 @@ private slots:
         auto enabled = [&] {
             QStringList names;
             for (const char* name :
-                 {"entryMenuNewEntry", "entryMenuRename", "entryMenuDelete", "actionRefreshList",
+                 {"actionNewEntry", "entryMenuRename", "entryMenuDelete", "actionRefreshList",
                   "actionCopyTitleList", "actionCopyEntries", "actionCutEntries",
                   "actionPasteEntries"}) {
                 if (f.action(name)->isEnabled()) {
@@ -485,14 +485,14 @@ private slots:
         rightClick(QPoint(5, listViewport()->height() - 2));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(enabled(),
-                 (QStringList{"entryMenuNewEntry", "actionRefreshList", "actionCopyTitleList"}));
+                 (QStringList{"actionNewEntry", "actionRefreshList", "actionCopyTitleList"}));
 
         f.selectRows({1});
         f.action("actionCopyEntries")->trigger();
         rightClick(rowCentre(1));
         QCOMPARE(shown.count(), 2);
         QCOMPARE(enabled(),
-                 (QStringList{"entryMenuNewEntry", "entryMenuRename", "entryMenuDelete",
+                 (QStringList{"actionNewEntry", "entryMenuRename", "entryMenuDelete",
                               "actionRefreshList", "actionCopyTitleList", "actionCopyEntries",
                               "actionCutEntries", "actionPasteEntries"}));
 
@@ -541,7 +541,7 @@ private slots:
 
         // A typed title is a title, never a file.
         f.prompts.expect(ScriptedPrompts::Kind::Input, poem);
-        f.action("entryMenuNewEntry")->trigger();
+        f.action("actionNewEntry")->trigger();
         QCOMPARE(f.rows().last(), poem);
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("\n"));
     }

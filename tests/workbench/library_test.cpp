@@ -113,7 +113,7 @@ private slots:
     void newLibraryInReadOnlyModeKeepsTheOlderLayoutOnDisk() {
         openStandard(0, false);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("只读新库"));
-        f.action("libraryMenuNewLibrary")->trigger();
+        f.action("actionNewLibrary")->trigger();
         f.verifyAgree(folder());
         QCOMPARE(f.rows(), QStringList{QStringLiteral("新库")});
         QCOMPARE(ReadLibrary(file("只读新库")).GetCount(), std::size_t(5));
@@ -190,7 +190,7 @@ private slots:
         openStandard(1);
         const windowfixture::Bytes second = FileBytes(file("乙库"));
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral(" 乙库新名 "));
-        f.action("libraryMenuRename")->trigger();
+        f.action("actionRenameLibrary")->trigger();
         QCOMPARE(lastPromptText(), QStringLiteral("请输入新的库名称:"));
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库新名", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 1);
@@ -256,7 +256,7 @@ private slots:
 
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("新名"));
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("libraryMenuRename")->trigger();
+        f.action("actionRenameLibrary")->trigger();
         QVERIFY(lastPromptText().startsWith(QStringLiteral("库 [幽灵] 重命名失败: ")));
         QCOMPARE(FileBytes(file("甲库")), first);
         QVERIFY(!std::filesystem::exists(folder() / "新名.qmc"));

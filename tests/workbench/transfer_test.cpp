@@ -291,7 +291,7 @@ private slots:
     void saveAsTextOfAnEmptyMainTextIsZeroBytes() {
         openStandard();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("空的"));
-        f.action("entryMenuNewEntry")->trigger(); // a new entry: one empty line
+        f.action("actionNewEntry")->trigger(); // a new entry: one empty line
         const QString target = outside(QStringLiteral("空.txt"));
         f.fileDialogs.answer(target);
         f.action("actionSaveAsText")->trigger();
