@@ -209,8 +209,8 @@ struct WindowFixture {
             workbench::Services{prompts, desktop, root, root});
         window->show();
         QApplication::processEvents();
-        window->CategoryButton(workbench::kSearchView)->click();
-        window->findChild<QRadioButton*>("RadioBox2")->setChecked(true);
+        window->categoryButton(workbench::kSearchView)->click();
+        window->findChild<QRadioButton*>("searchAllLibraries")->setChecked(true);
     }
     template <class T>
     T* control(const char* name) const {
@@ -257,8 +257,8 @@ double g_stopIdleMs = 0;
 
 void BM_WindowSearch(benchmark::State& state) {
     WindowFixture& w = window();
-    w.control<QLineEdit>("EditFind")->setText(QString::fromUtf8(kTerms[0]));
-    auto* start = w.control<QPushButton>("ButtonStartFind");
+    w.control<QLineEdit>("searchTerm")->setText(QString::fromUtf8(kTerms[0]));
+    auto* start = w.control<QPushButton>("searchStartButton");
     // A 5 ms timer on the window's thread: the longest time between two of
     // its turns is the longest time the window could not paint or answer.
     QTimer ticker;
@@ -284,7 +284,7 @@ void BM_WindowSearch(benchmark::State& state) {
         total += double(clock.nsecsElapsed()) / 1e6;
         paints = counter.paints;
     }
-    const int rows = w.control<QListView>("ListBox1")->model()->rowCount();
+    const int rows = w.control<QListView>("entryList")->model()->rowCount();
     state.counters["results"] = rows;
     state.counters["paints"] = paints;
     state.counters["max_loop_gap_ms"] = double(maxGap) / 1e6;
@@ -297,9 +297,9 @@ void BM_WindowSearch(benchmark::State& state) {
 
 void BM_WindowStop(benchmark::State& state) {
     WindowFixture& w = window();
-    w.control<QLineEdit>("EditFind")->setText(QString::fromUtf8(kTerms[0]));
-    auto* start = w.control<QPushButton>("ButtonStartFind");
-    auto* stop = w.control<QPushButton>("ButtonTinZhiSS1");
+    w.control<QLineEdit>("searchTerm")->setText(QString::fromUtf8(kTerms[0]));
+    auto* start = w.control<QPushButton>("searchStartButton");
+    auto* stop = w.control<QPushButton>("searchStopButton");
     double effect = 0;
     double idle = 0;
     for (auto _ : state) {

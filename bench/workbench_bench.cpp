@@ -80,12 +80,12 @@ Fixture& fixture() {
 
 void BM_SelectCategoryWith1000Entries(benchmark::State& state) {
     Fixture& f = fixture();
-    QAbstractButton* button = f.window->CategoryButton(kSmallCategory);
+    QAbstractButton* button = f.window->categoryButton(kSmallCategory);
     for (auto _ : state) {
-        f.window->ShiciKuClick(button);
+        f.window->onCategoryClicked(button);
         QApplication::processEvents(); // the paint that shows the result
     }
-    if (f.window->findChild<QListView*>("ListBox1")->model()->rowCount() != 1000) {
+    if (f.window->findChild<QListView*>("entryList")->model()->rowCount() != 1000) {
         state.SkipWithError("the library was not listed");
     }
 }
@@ -93,7 +93,7 @@ BENCHMARK(BM_SelectCategoryWith1000Entries)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_ListLargeLibrary(benchmark::State& state) {
     Fixture& f = fixture();
-    f.window->ShiciKuClick(f.window->CategoryButton(kLargeCategory));
+    f.window->onCategoryClicked(f.window->categoryButton(kLargeCategory));
     // Gaps between two turns of the event loop: each batch shows its status
     // and then lets the window paint.
     QElapsedTimer clock;
@@ -116,13 +116,13 @@ void BM_ListLargeLibrary(benchmark::State& state) {
         clock.start();
         last = 0;
         first = true;
-        f.window->ShuaxinListClick();
+        f.window->onRefreshList();
         QApplication::processEvents();
     }
     QObject::disconnect(connection);
     state.counters["first_batch_ms"] = double(firstGap) / 1e6;
     state.counters["max_gap_ms"] = double(maxGap) / 1e6;
-    const int rows = f.window->findChild<QListView*>("ListBox1")->model()->rowCount();
+    const int rows = f.window->findChild<QListView*>("entryList")->model()->rowCount();
     state.counters["entries"] = rows;
     if (rows < 21000) {
         state.SkipWithError("the library was not listed");
@@ -133,16 +133,16 @@ BENCHMARK(BM_ListLargeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 /// The large library listed, in read-write mode.
 void OpenLargeLibraryForEditing(Fixture& f) {
     if (f.window->model().currentCategory() != kLargeCategory) {
-        f.window->ShiciKuClick(f.window->CategoryButton(kLargeCategory));
+        f.window->onCategoryClicked(f.window->categoryButton(kLargeCategory));
     }
-    f.window->findChild<QComboBox*>("ComBoZhiDu1")->setCurrentIndex(1);
+    f.window->findChild<QComboBox*>("modeSelector")->setCurrentIndex(1);
     QApplication::processEvents();
 }
 
 void BM_ShowAnotherEntry(benchmark::State& state) {
     Fixture& f = fixture();
     OpenLargeLibraryForEditing(f);
-    auto* list = f.window->findChild<QListView*>("ListBox1");
+    auto* list = f.window->findChild<QListView*>("entryList");
     const int rows = list->model()->rowCount();
     if (rows < 21000) {
         state.SkipWithError("the library was not listed");
@@ -164,9 +164,9 @@ BENCHMARK(BM_ShowAnotherEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SaveAfterOneEdit(benchmark::State& state) {
     Fixture& f = fixture();
     OpenLargeLibraryForEditing(f);
-    auto* list = f.window->findChild<QListView*>("ListBox1");
-    auto* pane = f.window->findChild<QTextEdit*>("RichMain");
-    auto* save = f.window->findChild<QAction*>("SaveKU1");
+    auto* list = f.window->findChild<QListView*>("entryList");
+    auto* pane = f.window->findChild<QTextEdit*>("mainText");
+    auto* save = f.window->findChild<QAction*>("actionSaveLibrary");
     list->setCurrentIndex(list->model()->index(10500, 0));
     for (auto _ : state) {
         state.PauseTiming();

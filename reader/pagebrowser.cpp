@@ -1,5 +1,6 @@
 #include "reader/pagebrowser.h"
 
+#include "platform/qtstrings.h"
 #include "reader/bookpages.h"
 #include "storage/textcodec.h"
 
@@ -22,12 +23,11 @@ QVariant PageBrowser::loadResource(int, const QUrl&) {
 
 void WritePage(PageBrowser& page, std::string_view pageText, const QImage& background) {
     const ViewPage view = ViewFormOf(pageText);
-    const std::u16string html = storage::DecodeGb18030(view.html);
     QTextDocument* document = page.document();
     const QUrl name(QString::fromLatin1(kBackgroundName.data(), qsizetype(kBackgroundName.size())));
     document->addResource(QTextDocument::ImageResource, name,
                           background.isNull() ? QVariant() : QVariant(background));
-    page.setHtml(QString::fromUtf16(html.data(), qsizetype(html.size())));
+    page.setHtml(platform::FromStored(view.html));
     if (view.margins) {
         QTextFrameFormat root = document->rootFrame()->frameFormat();
         root.setTopMargin(view.margins->top);

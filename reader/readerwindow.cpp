@@ -1,6 +1,7 @@
 #include "reader/readerwindow.h"
 
 #include "ebook/bookcontainer.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "reader/bookpages.h"
 #include "reader/chapterlist.h"
@@ -40,11 +41,6 @@ constexpr int kChaptersPerSplashPaint = 2000;
 /// The popup menu's notice item, whose caption is also the notice's.
 const char* const kNoticeCaption = "声明...";
 
-QString fromStored(const std::string& bytes) {
-    const std::u16string text = storage::DecodeGb18030(bytes);
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 QRect desktopGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -67,10 +63,10 @@ BookView ViewOf(const ebook::BookLookup& lookup) {
         return view;
     }
     view.hasBook = true;
-    view.caption = fromStored(BookCaption(lookup.book));
-    view.startMessage = fromStored(StartMessage(lookup.book));
+    view.caption = platform::FromStored(BookCaption(lookup.book));
+    view.startMessage = platform::FromStored(StartMessage(lookup.book));
     for (const std::string& name : ebook::ChapterNames(lookup.book)) {
-        view.chapters << fromStored(name);
+        view.chapters << platform::FromStored(name);
     }
     return view;
 }

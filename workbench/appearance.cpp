@@ -245,46 +245,47 @@ QMenu::item:selected { background: {accent}; color: {accentText}; }
 QMenu::item:disabled { color: {disabled}; }
 QMenu::separator { height: 1px; background: {menuLine}; margin: 4px 10px; }
 
-QWidget#PanelCaiDan { background: {bar}; border-bottom: 1px solid {barLine}; }
-QScrollArea#ScrollPanel1, QWidget#ButtonStrip { background: transparent; }
-QWidget#PanelCaiDan QToolButton { border: none; border-radius: 2px; color: {barText};
+QWidget#categoryBar { background: {bar}; border-bottom: 1px solid {barLine}; }
+QScrollArea#categoryScroller, QWidget#ButtonStrip { background: transparent; }
+QWidget#categoryBar QToolButton { border: none; border-radius: 2px; color: {barText};
                                   background: transparent; font-size: 14px; }
-QWidget#PanelCaiDan QToolButton:hover { background: {barHover}; }
-QWidget#PanelCaiDan QToolButton:checked { background: {barChecked}; color: {barCheckedText}; }
-QWidget#PanelCaiDan QToolButton#StripLeft, QWidget#PanelCaiDan QToolButton#StripRight {
+QWidget#categoryBar QToolButton:hover { background: {barHover}; }
+QWidget#categoryBar QToolButton:checked { background: {barChecked}; color: {barCheckedText}; }
+QWidget#categoryBar QToolButton#StripLeft, QWidget#categoryBar QToolButton#StripRight {
     background: {bar}; color: {barText}; border: none; padding: 0; }
-QWidget#PanelCaiDan QToolButton#StripLeft:hover,
-QWidget#PanelCaiDan QToolButton#StripRight:hover { background: {barHover}; }
+QWidget#categoryBar QToolButton#StripLeft:hover,
+QWidget#categoryBar QToolButton#StripRight:hover { background: {barHover}; }
 
-QWidget#KuList { background: {column}; }
-QWidget#PanelFind { background: {column}; border-bottom: 1px solid {fieldLine}; }
+QWidget#libraryColumn { background: {column}; }
+QWidget#searchPanel { background: {column}; border-bottom: 1px solid {fieldLine}; }
 QComboBox { background: {field}; border: 1px solid {fieldLine}; border-radius: 2px;
             padding: 1px 4px; color: {text}; }
 QComboBox:hover, QComboBox:focus { border-color: {accent}; }
 QComboBox::drop-down { border: none; width: 16px; }
 QComboBox::down-arrow { image: url({fieldArrow}); }
-QComboBox#ComBoZhiDu1::down-arrow { image: url({barArrow}); }
+QComboBox#modeSelector::down-arrow { image: url({barArrow}); }
 QComboBox QAbstractItemView { background: {field}; color: {text};
                               selection-background-color: {accent};
                               selection-color: {accentText}; border: 1px solid {menuLine}; }
-QWidget#bsSkinUpDown1 QToolButton { border: none; width: 14px; background: transparent; }
-QWidget#bsSkinUpDown1 QToolButton:hover { background: {listHover}; }
+QWidget#pageArrows QToolButton { border: none; width: 14px; background: transparent; }
+QWidget#pageArrows QToolButton:hover { background: {listHover}; }
 
-QListView#ListBox1 { background: {column}; color: {text}; border: none; outline: none;
+QListView#entryList, QListView#ListBox1 { background: {column}; color: {text}; border: none; outline: none;
                      padding-top: 2px; }
-QListView#ListBox1::item { padding: 3px 6px 3px 9px; border-left: 3px solid transparent; }
-QListView#ListBox1::item:hover { background: {listHover}; }
+QListView#entryList::item, QListView#ListBox1::item { padding: 3px 6px 3px 9px; border-left: 3px solid transparent; }
+QListView#entryList::item:hover, QListView#ListBox1::item:hover { background: {listHover}; }
+QListView#entryList::item:selected,
 QListView#ListBox1::item:selected { background: {listSelected}; color: {listSelectedText};
                                     border-left: 3px solid {accent}; }
 
 QSplitter::handle { background: {splitter}; }
 QSplitter::handle:hover { background: {splitterHover}; }
 
-QWidget#PanelMain, QWidget#Panel2, QFrame#PanelLeft, QFrame#PanelRight, QFrame#PanelTop,
-QFrame#PanelBottom, QFrame#PanelBZTop1, QFrame#PanelBZBoot1 { background: {paper}; border: none; }
-QTextEdit#RichMain, QTextEdit#RichZZhBZh { background: {paper}; color: {paperText}; border: none;
+QWidget#mainTextArea, QWidget#notePanel, QFrame#mainMarginLeft, QFrame#mainMarginRight, QFrame#mainMarginTop,
+QFrame#mainMarginBottom, QFrame#noteMarginTop, QFrame#noteMarginBottom { background: {paper}; border: none; }
+QTextEdit#mainText, QTextEdit#noteText { background: {paper}; color: {paperText}; border: none;
     selection-background-color: {selection}; selection-color: {paperText}; }
-QTextEdit#RichZZhBZh { color: {noteText}; }
+QTextEdit#noteText { color: {noteText}; }
 
 QScrollBar:vertical { background: {paper}; width: 10px; margin: 0; border: none; }
 QScrollBar:horizontal { background: {paper}; height: 10px; margin: 0; border: none; }
@@ -301,8 +302,8 @@ QListView QScrollBar, QTreeView QScrollBar { background: {column}; }
 QStatusBar { background: {bar}; color: {statusText}; border-top: 1px solid {barLine}; }
 QStatusBar::item { border: none; }
 QStatusBar QLabel { padding: 0 8px; color: {statusText}; }
-QLabel#bsSkinStatusPanel1 { border-left: 1px solid {barLine}; border-right: 1px solid {barLine}; }
-QComboBox#ComBoZhiDu1 { padding: 0 4px; border-radius: 0; border: none;
+QLabel#messagePanel { border-left: 1px solid {barLine}; border-right: 1px solid {barLine}; }
+QComboBox#modeSelector { padding: 0 4px; border-radius: 0; border: none;
                         background: {barHover}; color: {barText}; min-height: 0; }
 
 QLineEdit, QSpinBox, QAbstractSpinBox { background: {field}; color: {text};
@@ -504,15 +505,15 @@ QFont InterfaceFont() {
     return font;
 }
 
-void ApplyFonts(QMainWindow* window, const Quillmere1Ui& ui) {
+void ApplyFonts(QMainWindow* window, const MainWindowUi& ui) {
     window->setFont(InterfaceFont());
     for (QMenu* menu : window->findChildren<QMenu*>()) {
         menu->setFont(InterfaceFont());
     }
-    ui.RichMain->setFont(SongFont(kMainTextPixels));
-    ui.RichZZhBZh->setFont(SongFont(kNotePixels));
-    ui.RichMain->document()->setDefaultFont(SongFont(kMainTextPixels));
-    ui.RichZZhBZh->document()->setDefaultFont(SongFont(kNotePixels));
+    ui.mainText->setFont(SongFont(kMainTextPixels));
+    ui.noteText->setFont(SongFont(kNotePixels));
+    ui.mainText->document()->setDefaultFont(SongFont(kMainTextPixels));
+    ui.noteText->document()->setDefaultFont(SongFont(kNotePixels));
 }
 
 QColor ButtonFaceColour(Skin skin) {
@@ -557,11 +558,11 @@ void ApplySkinToApplication(Skin skin) {
     }
 }
 
-void ApplySkin(QMainWindow*, const Quillmere1Ui& ui, Skin skin) {
+void ApplySkin(QMainWindow*, const MainWindowUi& ui, Skin skin) {
     ApplySkinToApplication(skin);
     const QColor strip = skin == Skin::HanFeng ? QColor(Qt::white) : ButtonFaceColour(skin);
-    ui.Panel1->setStyleSheet(
-        QStringLiteral("QWidget#Panel1 { background: %1; border-bottom: 1px solid %2; }")
+    ui.libraryBar->setStyleSheet(
+        QStringLiteral("QWidget#libraryBar { background: %1; border-bottom: 1px solid %2; }")
             .arg(strip.name(), QString::fromLatin1(ColoursOf(skin).fieldLine)));
 }
 

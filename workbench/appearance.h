@@ -13,7 +13,7 @@ class QTextEdit;
 
 namespace workbench {
 
-struct Quillmere1Ui;
+struct MainWindowUi;
 
 /// The Song-style serif face for text ("宋体"), at `pixelSize`. The Simplified
 /// Chinese family is named explicitly: under a non-Chinese locale the font
@@ -28,7 +28,7 @@ inline constexpr int kMainTextPixels = 14;
 inline constexpr int kNotePixels = 12;
 
 /// Sets the fonts of the window and its panes.
-void ApplyFonts(QMainWindow* window, const Quillmere1Ui& ui);
+void ApplyFonts(QMainWindow* window, const MainWindowUi& ui);
 
 /// Makes `skin` the look of the whole application: every window and dialog,
 /// open or still to come, redraws with it. Also puts the Chinese dialog texts
@@ -37,7 +37,7 @@ void ApplySkinToApplication(Skin skin);
 
 /// Applies `skin` to the application; `Panel1` of the main window is white
 /// under 汉风 and takes the skin's button face otherwise.
-void ApplySkin(QMainWindow* window, const Quillmere1Ui& ui, Skin skin);
+void ApplySkin(QMainWindow* window, const MainWindowUi& ui, Skin skin);
 
 /// The skin's button-face colour.
 QColor ButtonFaceColour(Skin skin);

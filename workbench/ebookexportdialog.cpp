@@ -4,6 +4,7 @@
 #include "ebook/jpegimage.h"
 #include "platform/filedialogs.h"
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/casepath.h"
 #include "storage/errors.h"
@@ -37,19 +38,8 @@ constexpr int kStripWidth = 8;   // left and right frame strips
 constexpr int kChapterPaneWidth = 105;
 constexpr int kEventSliceMs = 15;
 
-QString fromPath(const std::filesystem::path& path) {
-    return QString::fromStdString(storage::DisplayPath(path));
-}
-
-std::filesystem::path toPath(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               std::size_t(utf8.size())));
-}
-
 std::string toStored(const QString& text) {
-    return storage::EncodeGb18030(std::u16string_view(
-        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    return storage::EncodeGb18030(platform::ToU16(text));
 }
 
 bool isFile(const std::filesystem::path& path) {
@@ -239,7 +229,7 @@ void EbookExportDialog::FormShow() {
          !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (it->is_directory(typeError)) {
-            names.push_back(fromPath(it->path().filename()));
+            names.push_back(platform::FromPath(it->path().filename()));
         }
     }
     // Listed by name, as the original platform's file system lists a folder.
@@ -260,7 +250,8 @@ void EbookExportDialog::ListBox1ListBoxClick() {
     if (item == nullptr) {
         return;
     }
-    const std::filesystem::path folder = m_services.templatesFolder / toPath(item->text());
+    const std::filesystem::path folder =
+        m_services.templatesFolder / platform::ToPath(item->text());
     m_paneCache.clear();
 
     const std::filesystem::path frame = storage::ResolvePath(folder, kFramePicture);
@@ -354,7 +345,7 @@ void EbookExportDialog::OKClick() {
         return; // a second OK while the first one writes
     }
     ExportRequest request;
-    request.output = toPath(EditName1->text());
+    request.output = platform::ToPath(EditName1->text());
     request.readerStub = m_services.readerStub;
     request.framePicture = m_framePath;
     request.backgroundPicture = m_backgroundPath;
@@ -383,7 +374,8 @@ void EbookExportDialog::OKClick() {
         }
         return;
     case ExportOutcome::StubMissing:
-        if (m_services.prompts.confirm(StubMissingText(fromPath(m_services.readerStub)))) {
+        if (m_services.prompts.confirm(
+                StubMissingText(platform::FromPath(m_services.readerStub)))) {
             reject();
         }
         return;

@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/casepath.h"
 #include "storage/errors.h"
@@ -75,92 +76,93 @@ MainWindow::MainWindow(Services services, QWidget* parent)
       m_model(services.collectionRoot) {
     setObjectName(QStringLiteral("Quillmere"));
     m_ui.setupUi(this);
-    m_ui.ListBox1->setModel(&m_titles);
+    m_ui.entryList->setModel(&m_titles);
     m_clearStatus.setSingleShot(true);
     m_clearStatus.setInterval(kStatusClearMs);
-    connect(&m_clearStatus, &QTimer::timeout, m_ui.bsSkinStatusPanel1, &QLabel::clear);
+    connect(&m_clearStatus, &QTimer::timeout, m_ui.messagePanel, &QLabel::clear);
     ApplyFonts(this, m_ui);
     connectHandlers();
-    FormCreate();
+    startUp();
 }
 
 MainWindow::~MainWindow() = default;
 
-QAbstractButton* MainWindow::CategoryButton(int number) const {
-    return m_ui.CategoryGroup->button(number);
+QAbstractButton* MainWindow::categoryButton(int number) const {
+    return m_ui.categoryGroup->button(number);
 }
 
 void MainWindow::connectHandlers() {
-    connect(m_ui.CategoryGroup, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* button) { ShiciKuClick(button); });
-    connect(m_ui.List, &QComboBox::currentIndexChanged, this, &MainWindow::onLibrarySelected);
-    connect(m_ui.bsSkinUpDown1, &PageArrows::released, this, &MainWindow::onPageArrowsReleased);
-    connect(m_ui.ShuaxinList, &QAction::triggered, this, [this] { ShuaxinListClick(); });
-    connect(m_ui.ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(m_ui.categoryGroup, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { onCategoryClicked(button); });
+    connect(m_ui.librarySelector, &QComboBox::currentIndexChanged, this,
+            &MainWindow::onLibrarySelected);
+    connect(m_ui.pageArrows, &PageArrows::released, this, &MainWindow::onPageArrowsReleased);
+    bind({m_ui.actionRefreshList}, &MainWindow::onRefreshList);
+    connect(m_ui.entryList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onEntryRowActivated(current.row()); });
-    connect(m_ui.ListBox1, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+    connect(m_ui.entryList, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
         if (QApplication::mouseButtons() & Qt::LeftButton) {
             onEntryRowActivated(index.row());
         }
     });
-    connect(m_ui.SaveKU1, &QAction::triggered, this, [this] { SaveKU1Execute(); });
-    connect(m_ui.ComBoZhiDu1, &QComboBox::currentIndexChanged, this,
-            &MainWindow::ComBoZhiDu1Change);
-    connect(m_ui.ModeGroup, &QActionGroup::triggered, this, &MainWindow::ZhiDu0Click);
-    connect(m_ui.SQup1, &QAction::triggered, this, [this] { SQup1Click(); });
-    connect(m_ui.HelpF, &QAction::triggered, this, [this] { HelpFExecute(); });
-    for (QAction* exportBook : {m_ui.DaoChuExe1, m_ui.N44}) {
-        connect(exportBook, &QAction::triggered, this, [this] { DaoChuExe1Execute(); });
-    }
-    for (QAction* edit : {m_ui.EditUndo1, m_ui.EditCopy1, m_ui.EditCut1, m_ui.EditPaste1,
-                          m_ui.EditDelete1, m_ui.EditSelectAll1}) {
+    bind({m_ui.actionSaveLibrary}, &MainWindow::onSaveLibrary);
+    connect(m_ui.modeSelector, &QComboBox::currentIndexChanged, this,
+            &MainWindow::onModeSelectorChanged);
+    connect(m_ui.modeGroup, &QActionGroup::triggered, this, &MainWindow::onModeItemTriggered);
+    bind({m_ui.actionRefreshBookmarks}, &MainWindow::onRefreshBookmarks);
+    bind({m_ui.actionHelp}, &MainWindow::onHelp);
+    bind({m_ui.actionExportEbook}, &MainWindow::onExportEbook);
+    for (QAction* edit : {m_ui.actionUndo, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
+                          m_ui.actionDelete, m_ui.actionSelectAll}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
     }
 
-    for (QTextEdit* pane : {m_ui.RichMain, m_ui.RichZZhBZh}) {
+    for (QTextEdit* pane : {m_ui.mainText, m_ui.noteText}) {
         pane->viewport()->installEventFilter(this);
-        connect(pane, &QWidget::customContextMenuRequested, this, [this, pane](const QPoint& at) {
-            m_ui.bsSkinPopupMenu1->exec(pane->mapToGlobal(at));
-        });
+        connect(pane, &QWidget::customContextMenuRequested, this,
+                [this, pane](const QPoint& at) { m_ui.paneMenu->exec(pane->mapToGlobal(at)); });
     }
     // Typing sets a pane's modified mark, and with it the Save command.
-    for (QTextEdit* pane : {m_ui.RichMain, m_ui.RichZZhBZh}) {
+    for (QTextEdit* pane : {m_ui.mainText, m_ui.noteText}) {
         connect(pane->document(), &QTextDocument::modificationChanged, this,
                 &MainWindow::syncSaveAction);
     }
     // RichMainChange: the line counter follows the text and its wrapping.
-    connect(m_ui.RichMain, &QTextEdit::textChanged, this, &MainWindow::refreshLineCounter);
-    connect(m_ui.RichMain->document()->documentLayout(),
+    connect(m_ui.mainText, &QTextEdit::textChanged, this, &MainWindow::refreshLineCounter);
+    connect(m_ui.mainText->document()->documentLayout(),
             &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &MainWindow::refreshLineCounter);
-    for (MarginPanel* margin : {m_ui.PanelLeft, m_ui.PanelRight, m_ui.PanelTop, m_ui.PanelBottom}) {
-        connect(margin, &MarginPanel::clicked, this, &MainWindow::PanelLeftClick);
+    for (MarginPanel* margin :
+         {m_ui.mainMarginLeft, m_ui.mainMarginRight, m_ui.mainMarginTop, m_ui.mainMarginBottom}) {
+        connect(margin, &MarginPanel::clicked, this, &MainWindow::onMainMarginClicked);
     }
-    for (MarginPanel* margin : {m_ui.PanelBZTop1, m_ui.PanelBZBoot1}) {
-        connect(margin, &MarginPanel::clicked, this, &MainWindow::PanelBZTop1Click);
+    for (MarginPanel* margin : {m_ui.noteMarginTop, m_ui.noteMarginBottom}) {
+        connect(margin, &MarginPanel::clicked, this, &MainWindow::onNoteMarginClicked);
     }
-    m_ui.PanelMain->installEventFilter(this);
-    m_ui.List->installEventFilter(this);
+    m_ui.mainTextArea->installEventFilter(this);
+    m_ui.librarySelector->installEventFilter(this);
     connectEntryHandlers();
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
     connectSearchHandlers();
 
-    connect(m_ui.List, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_ui.PopupList->exec(m_ui.List->mapToGlobal(at)); });
+    connect(m_ui.librarySelector, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                m_ui.libraryMenu->exec(m_ui.librarySelector->mapToGlobal(at));
+            });
 }
 
 // ---- Start-up and exit ------------------------------------------------------
 
-void MainWindow::FormCreate() {
+void MainWindow::startUp() {
     m_applicationTitle = QString::fromLatin1(kBuiltInCaption);
 
     std::error_code error;
     const std::filesystem::path companion =
         storage::ResolvePath(m_services.programFolder, kCompanionProgram);
     if (std::filesystem::is_regular_file(companion, error)) {
-        m_services.desktop.startProgram(QString::fromStdString(companion.string()),
+        m_services.desktop.startProgram(platform::FromPath(companion),
                                         {QStringLiteral("1"), QStringLiteral("6")});
     }
 
@@ -176,7 +178,8 @@ void MainWindow::FormCreate() {
     const StartupSettings settings = ReadStartupSettings(copy, DefaultWindowSize(workArea.width()));
 
     m_skin = settings.skin;
-    QAction* skinItems[] = {m_ui.N19, m_ui.N20, m_ui.N30, m_ui.N57};
+    QAction* skinItems[] = {m_ui.actionSkinHanFeng, m_ui.actionSkinHuiHuang, m_ui.actionSkinDanYa,
+                            m_ui.actionSkinGuangHui};
     skinItems[int(m_skin)]->setChecked(true);
     ApplySkin(this, m_ui, m_skin);
 
@@ -186,7 +189,8 @@ void MainWindow::FormCreate() {
     if (!settings.caption.empty()) {
         m_applicationTitle = QString::fromStdString(settings.caption);
     }
-    QToolButton* relabelled[] = {m_ui.ShiciKu, m_ui.KuoZhanKu, m_ui.YongHuKu, m_ui.QiTaKu};
+    QToolButton* relabelled[] = {m_ui.poetryButton, m_ui.extensionButton, m_ui.userButton,
+                                 m_ui.educationButton};
     for (std::size_t i = 0; i < settings.buttonCaptions.size(); ++i) {
         if (!settings.buttonCaptions[i].empty()) {
             relabelled[i]->setText(QString::fromStdString(settings.buttonCaptions[i]));
@@ -194,36 +198,36 @@ void MainWindow::FormCreate() {
     }
     clearModifiedMarks();
     setWindowTitle(m_applicationTitle);
-    RestoreReadingPosition(settings);
+    restoreReadingPosition(settings);
     clearModifiedMarks();
 }
 
-void MainWindow::RestoreReadingPosition(const StartupSettings& settings) {
+void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
     const ReadingPosition& p = settings.position;
     // A stored number from 11 to 19 passes the range test but names no
     // button; it is treated like no stored position at all.
-    QAbstractButton* button = IsCategory(p.category) ? CategoryButton(p.category) : nullptr;
+    QAbstractButton* button = IsCategory(p.category) ? categoryButton(p.category) : nullptr;
     if (button == nullptr) {
-        m_ui.YongHuKu->setChecked(true);
-        ShiciKuClick(m_ui.YongHuKu);
+        m_ui.userButton->setChecked(true);
+        onCategoryClicked(m_ui.userButton);
         setModeSelector(0);
         return;
     }
     button->setChecked(true);
-    ShiciKuClick(button);
+    onCategoryClicked(button);
     setModeSelector(settings.readWrite ? 1 : 0);
-    if (p.library >= 0 && p.library < m_ui.List->count()) {
+    if (p.library >= 0 && p.library < m_ui.librarySelector->count()) {
         selectLibraryRow(p.library);
     }
     if (p.entry >= 0 && p.entry < m_titles.rowCount()) {
-        m_ui.ListBox1->clearSelection();
+        m_ui.entryList->clearSelection();
         selectEntryRow(p.entry);
-        ListBox1ListBoxClick();
-        m_ui.ListBox1->setFocus();
+        onEntryClicked();
+        m_ui.entryList->setFocus();
     }
     if (p.caret != -1) {
         selectInMainText(p.caret, p.selectionLength);
-        m_ui.RichMain->setFocus();
+        m_ui.mainText->setFocus();
     }
 }
 
@@ -231,25 +235,26 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        onFirstShow();
     }
 }
 
-void MainWindow::FormShow() {
-    SQup1Click();
+void MainWindow::onFirstShow() {
+    onRefreshBookmarks();
     // The restored entry was selected before the list had its size; bring it
     // to the middle once the list is laid out.
     QTimer::singleShot(0, this, [this] {
-        m_ui.ListBox1->scrollTo(m_ui.ListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
-        m_ui.RichMain->ensureCursorVisible(); // the restored caret, once the text is laid out
+        m_ui.entryList->scrollTo(m_ui.entryList->currentIndex(),
+                                 QAbstractItemView::PositionAtCenter);
+        m_ui.mainText->ensureCursorVisible(); // the restored caret, once the text is laid out
     });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    FormClose(event);
+    onClose(event);
 }
 
-void MainWindow::FormClose(QCloseEvent* event) {
+void MainWindow::onClose(QCloseEvent* event) {
     if (m_loading) {
         // Closed in the middle of a load: close once the load has ended.
         m_closeRequested = true;
@@ -269,10 +274,10 @@ void MainWindow::FormClose(QCloseEvent* event) {
         storage::IniFile copy = m_settings.Load();
         ExitState state;
         state.categoryShown = IsCategory(m_model.currentCategory());
-        const QTextCursor cursor = m_ui.RichMain->textCursor();
+        const QTextCursor cursor = m_ui.mainText->textCursor();
         state.position = {
-            m_model.currentCategory(), m_ui.List->currentIndex(),
-            m_ui.ListBox1->currentIndex().isValid() ? m_ui.ListBox1->currentIndex().row() : -1,
+            m_model.currentCategory(), m_ui.librarySelector->currentIndex(),
+            m_ui.entryList->currentIndex().isValid() ? m_ui.entryList->currentIndex().row() : -1,
             cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int screenHeight = screen != nullptr ? screen->geometry().height() : height() + 31;
@@ -284,6 +289,16 @@ void MainWindow::FormClose(QCloseEvent* event) {
         m_settings.Save(copy);
     });
     event->accept();
+}
+
+void MainWindow::bind(std::initializer_list<QAction*> items, void (MainWindow::*handler)()) {
+    for (QAction* item : items) {
+        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    }
+}
+
+bool MainWindow::runCommand(const std::function<void()>& work) {
+    return !m_loading && guarded(work);
 }
 
 bool MainWindow::guarded(const std::function<void()>& handler) {
@@ -298,8 +313,8 @@ bool MainWindow::guarded(const std::function<void()>& handler) {
 
 // ---- Categories ---------------------------------------------------------------
 
-void MainWindow::ShiciKuClick(QAbstractButton* button) {
-    const int number = m_ui.CategoryGroup->id(button);
+void MainWindow::onCategoryClicked(QAbstractButton* button) {
+    const int number = m_ui.categoryGroup->id(button);
     if (number < 0) {
         return; // not one of the eleven buttons
     }
@@ -316,7 +331,7 @@ void MainWindow::syncCategoryButtons() {
     // The button of the category shown is the pressed one (the user category
     // before any is shown).
     const int shown = m_model.currentCategory();
-    QAbstractButton* button = CategoryButton(shown == 0 ? kUserCategory : shown);
+    QAbstractButton* button = categoryButton(shown == 0 ? kUserCategory : shown);
     if (button != nullptr) {
         button->setChecked(true);
     }
@@ -329,8 +344,8 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     button->setChecked(true); // in the group: every other button is released
 
     {
-        const QSignalBlocker blocker(m_ui.List);
-        m_ui.List->clear();
+        const QSignalBlocker blocker(m_ui.librarySelector);
+        m_ui.librarySelector->clear();
     }
     m_shownLibrary.clear();
     m_titles.clear();
@@ -341,8 +356,8 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     std::exception_ptr failure;
     if (IsCategory(number)) {
         setEntryCommandsForCategory(true);
-        m_ui.PanelFind->hide();
-        m_ui.Panel1->show();
+        m_ui.searchPanel->hide();
+        m_ui.libraryBar->show();
         // No library of this category is loaded yet: the panes stay
         // read-only until one is, so nothing typed here can reach the
         // library loaded before.
@@ -354,17 +369,17 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
                 names.append(QString::fromStdString(name));
             }
             {
-                const QSignalBlocker blocker(m_ui.List);
-                m_ui.List->addItems(names);
-                m_ui.List->setCurrentIndex(names.isEmpty() ? -1 : 0);
+                const QSignalBlocker blocker(m_ui.librarySelector);
+                m_ui.librarySelector->addItems(names);
+                m_ui.librarySelector->setCurrentIndex(names.isEmpty() ? -1 : 0);
             }
             // The drop-down list shows whole names, even where the column
             // is narrower.
-            m_ui.List->view()->setMinimumWidth(
-                m_ui.List->view()->sizeHintForColumn(0) +
-                m_ui.List->view()->verticalScrollBar()->sizeHint().width() + 8);
-            m_ui.List->setFocus();
-            m_ui.bsSkinUpDown1->setMaximum(int(names.size()) - 1);
+            m_ui.librarySelector->view()->setMinimumWidth(
+                m_ui.librarySelector->view()->sizeHintForColumn(0) +
+                m_ui.librarySelector->view()->verticalScrollBar()->sizeHint().width() + 8);
+            m_ui.librarySelector->setFocus();
+            m_ui.pageArrows->setMaximum(int(names.size()) - 1);
             if (!names.isEmpty()) {
                 // Loaded exactly once, also when the first name equals the
                 // name shown before.
@@ -375,14 +390,14 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
                 }
             }
         } else {
-            m_ui.bsSkinUpDown1->setMaximum(-1);
-            m_ui.List->update();
+            m_ui.pageArrows->setMaximum(-1);
+            m_ui.librarySelector->update();
         }
     } else {
         setEntryCommandsForCategory(false);
-        m_ui.Panel1->hide();
-        m_ui.PanelFind->show();
-        m_ui.EditFind->setFocus();
+        m_ui.libraryBar->hide();
+        m_ui.searchPanel->show();
+        m_ui.searchTerm->setFocus();
         setPanesWritable(false);
     }
     m_model.FinishCategorySelection();
@@ -396,10 +411,10 @@ void MainWindow::setEntryCommandsForCategory(bool category) {
     for (QAction* item : m_ui.entryAndLibraryItems()) {
         item->setVisible(category);
     }
-    for (QAction* item : m_ui.ListPop->actions()) {
-        item->setVisible(category || item == m_ui.NCOPYxm);
+    for (QAction* item : m_ui.entryMenu->actions()) {
+        item->setVisible(category || item == m_ui.actionCopyEntries);
     }
-    m_ui.SQadd1->setVisible(category);
+    m_ui.actionAddBookmark->setVisible(category);
 }
 
 // ---- Libraries ----------------------------------------------------------------
@@ -408,26 +423,23 @@ void MainWindow::onLibrarySelected(int index) {
     if (m_loading) {
         // Cannot come from the user (input waits for the load); keep the
         // selector on the library being listed.
-        const QSignalBlocker blocker(m_ui.List);
-        m_ui.List->setCurrentIndex(m_ui.List->findText(m_shownLibrary));
+        const QSignalBlocker blocker(m_ui.librarySelector);
+        m_ui.librarySelector->setCurrentIndex(m_ui.librarySelector->findText(m_shownLibrary));
         return;
     }
-    if (index < 0 || m_ui.List->itemText(index) == m_shownLibrary) {
+    if (index < 0 || m_ui.librarySelector->itemText(index) == m_shownLibrary) {
         return; // the name shown did not change
     }
-    ListChange();
+    onLibraryChanged();
 }
 
-void MainWindow::ListChange() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { changeLibrary(); });
+void MainWindow::onLibraryChanged() {
+    runCommand([this] { changeLibrary(); });
 }
 
 void MainWindow::changeLibrary() {
     const QString previous = m_shownLibrary;
-    m_shownLibrary = m_ui.List->currentText();
+    m_shownLibrary = m_ui.librarySelector->currentText();
     try {
         reloadLibrary();
     } catch (...) {
@@ -436,13 +448,13 @@ void MainWindow::changeLibrary() {
         if (m_model.libraryLoaded() && !previous.isEmpty() &&
             m_model.libraryPath() != m_model.LibraryFile(m_shownLibrary.toStdString())) {
             m_shownLibrary = previous;
-            const QSignalBlocker blocker(m_ui.List);
-            m_ui.List->setCurrentIndex(m_ui.List->findText(previous));
-            m_ui.bsSkinUpDown1->setPosition(m_ui.List->currentIndex());
+            const QSignalBlocker blocker(m_ui.librarySelector);
+            m_ui.librarySelector->setCurrentIndex(m_ui.librarySelector->findText(previous));
+            m_ui.pageArrows->setPosition(m_ui.librarySelector->currentIndex());
         }
         throw;
     }
-    m_ui.bsSkinUpDown1->setPosition(m_ui.List->currentIndex());
+    m_ui.pageArrows->setPosition(m_ui.librarySelector->currentIndex());
 }
 
 void MainWindow::onPageArrowsReleased(int position) {
@@ -453,15 +465,12 @@ void MainWindow::onPageArrowsReleased(int position) {
 }
 
 void MainWindow::selectLibraryRow(int row) {
-    // Runs ListChange through the selector when the name shown changes.
-    m_ui.List->setCurrentIndex(row);
+    // Runs onLibraryChanged through the selector when the name shown changes.
+    m_ui.librarySelector->setCurrentIndex(row);
 }
 
-void MainWindow::ShuaxinListClick() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { reloadLibrary(); });
+void MainWindow::onRefreshList() {
+    runCommand([this] { reloadLibrary(); });
 }
 
 void MainWindow::reloadLibrary() {
@@ -469,10 +478,11 @@ void MainWindow::reloadLibrary() {
         listSearchResults();
         return;
     }
-    if (m_ui.List->currentIndex() < 0) {
+    if (m_ui.librarySelector->currentIndex() < 0) {
         return;
     }
-    const std::filesystem::path path = m_model.LibraryFile(m_ui.List->currentText().toStdString());
+    const std::filesystem::path path =
+        m_model.LibraryFile(m_ui.librarySelector->currentText().toStdString());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         // A library listed without its file: nothing to load and nothing to
@@ -499,7 +509,7 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
         const platform::WaitCursor wait;
         m_clearStatus.stop();
         setPanesWritable(false);
-        ResetScrollBars();
+        resetScrollBars();
         clearPanes();
         m_titles.clear();
         m_shownRow = -1;
@@ -545,7 +555,7 @@ void MainWindow::listSearchResults() {
         const LoadGuard guard(*this);
         const platform::WaitCursor wait;
         m_clearStatus.stop();
-        ResetScrollBars();
+        resetScrollBars();
         TitleBatcher batcher(
             m_titles, [this](const QString& text) { showStatus(text); },
             [this] { letEventsRun(); });
@@ -565,7 +575,7 @@ void MainWindow::listSearchResults() {
 
 void MainWindow::finishListing() {
     showStatus(kListed);
-    m_ui.bsSkinStatusPanel1->repaint();
+    m_ui.messagePanel->repaint();
     // The message stays for a moment; a timer clears it, the window is not held.
     m_clearStatus.start();
 }
@@ -576,7 +586,7 @@ void MainWindow::letEventsRun() {
 }
 
 void MainWindow::showStatus(const QString& text) {
-    m_ui.bsSkinStatusPanel1->setText(text);
+    m_ui.messagePanel->setText(text);
     emit statusShown(text);
 }
 

@@ -1,6 +1,6 @@
 // MainWindow, the main window of the workbench: the category bar, the library
 // column, the two text panes, the menus and the status bar. Handlers keep the
-// workbench's names (ShiciKuClick, ListChange, ShuaxinListClick, FormClose …)
+// workbench's names (onCategoryClicked, onLibraryChanged, onRefreshList, onClose …)
 // and leave the state and the library to WorkbenchModel.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,57 +57,57 @@ inline constexpr const char* kCompanionProgram = "Lumarch&Buddy.exe";
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    /// Creates the window and runs the start-up sequence (FormCreate).
+    /// Creates the window and runs the start-up sequence (startUp).
     explicit MainWindow(Services services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     const WorkbenchModel& model() const { return m_model; }
-    const Quillmere1Ui& ui() const { return m_ui; }
+    const MainWindowUi& ui() const { return m_ui; }
     /// The application title: the caption of the window and of every prompt.
     const QString& applicationTitle() const { return m_applicationTitle; }
     /// The button of category `number` (20: the search button), or null.
-    QAbstractButton* CategoryButton(int number) const;
+    QAbstractButton* categoryButton(int number) const;
     /// True while a library's titles are being listed.
     bool isLoading() const { return m_loading; }
 
-    // Entry editing (mainwindowentries.cpp). AddEntry appends an entry titled
+    // Entry editing (mainwindowentries.cpp). addEntry appends an entry titled
     // `titleOrPath`, or, with `isTextFile`, one read from that text file.
-    void AddEntry(const QString& titleOrPath, bool isTextFile = false);
-    void NewJExecute();
-    void ReNameClick();
-    void DelXMClick();
-    void XMcopyExecute();
-    void XMcutExecute();
-    void XMpesExecute();
-    void CopyListIT1Click();
-    void ListPopPopup();
-    void ListBox1MouseDown(Qt::MouseButton button, const QPoint& at);
+    void addEntry(const QString& titleOrPath, bool isTextFile = false);
+    void onNewEntry();
+    void onRenameEntry();
+    void onDeleteEntry();
+    void onCopyEntries();
+    void onCutEntries();
+    void onPasteEntries();
+    void onCopyTitleList();
+    void syncEntryMenu();
+    void onEntryListPressed(Qt::MouseButton button, const QPoint& at);
     /// Whether a drop of the dragged entry at `at` (viewport coordinates)
     /// moves it.
-    bool ListBox1DragOver(const QPoint& at);
-    void ListBox1DragDrop(const QPoint& at);
+    bool entryDragOver(const QPoint& at);
+    void onEntryDropped(const QPoint& at);
 
     // Find, replace and bookmarks (mainwindowfind.cpp, mainwindowbookmarks.cpp).
     /// One forward step of the search for `text` in the active editor, from
     /// the end of its selection: selects the next occurrence, focuses the
     /// editor and returns true. False at once with an empty text or no active
     /// editor; false with a beep when nothing more is found.
-    bool FindStep(const QString& text, FindOptions options);
+    bool findStep(const QString& text, FindOptions options);
     /// The find dialog, made on first use and kept with its text and options
     /// (F3 searches for its text).
     FindDialog& findDialog();
     ReplaceDialog& replaceDialog();
-    void FindTxt1Execute();
-    void FindNext1Execute();
-    void RespTH1Execute();
-    void FindDialog1Find();
-    void ReplaceDialog1Find();
+    void onFind();
+    void onFindNext();
+    void onReplace();
+    void onFindDialogNext();
+    void onReplaceDialogNext();
     /// 替换 (`all` false) and 替换全部 (`all` true).
-    void ReplaceDialog1Replace(bool all);
-    void SQadd1Execute();
-    void SQdel1Execute();
+    void onReplaceDialogReplace(bool all);
+    void onAddBookmark();
+    void onDeleteBookmarks();
     /// Follows the bookmark named `name` (the click on its item).
-    void BookmarkJump(const QString& name);
+    void onBookmarkChosen(const QString& name);
 
 private:
     void connectFindAndBookmarkHandlers();
@@ -126,37 +127,37 @@ private:
 
 public:
     // Handlers, named as the workbench names them.
-    void ShiciKuClick(QAbstractButton* button);
-    void ListChange();
-    void ShuaxinListClick();
-    void ListBox1ListBoxClick();
-    void ListEnter();
-    void SaveKU1Execute();
-    void StoreEdits();
-    void WriteLibrary();
-    void ComBoZhiDu1Change(int index);
-    void ZhiDu0Click(QAction* item);
-    void ResetScrollBars();
-    void RichMainMouseDown();
-    void PanelLeftClick();
-    void PanelBZTop1Click();
-    void SQup1Click();
-    void N19Click();
-    void HelpFExecute();
+    void onCategoryClicked(QAbstractButton* button);
+    void onLibraryChanged();
+    void onRefreshList();
+    void onEntryClicked();
+    void onEntryListEntered();
+    void onSaveLibrary();
+    void onStoreEdits();
+    void onWriteLibrary();
+    void onModeSelectorChanged(int index);
+    void onModeItemTriggered(QAction* item);
+    void resetScrollBars();
+    void onMainTextPressed();
+    void onMainMarginClicked();
+    void onNoteMarginClicked();
+    void onRefreshBookmarks();
+    void onSkinHanFeng();
+    void onHelp();
     /// 导出库为电子书...: the export dialog (mainwindowebook.cpp).
-    void DaoChuExe1Execute();
+    void onExportEbook();
 
     // Library management, import and export (mainwindowlibrary.cpp,
     // mainwindowtransfer.cpp). Each command keeps the library files of the
     // category, its catalog and the library selector in step.
-    void NewKuExecute();
-    void RnameKuClick();
-    void DelKuClick();
-    void PaiXuClick();
-    void DaoRu1Click();
-    void DaoChu1Click();
-    void DaoRuTxt1Click();
-    void SaveAsTxt1Click();
+    void onNewLibrary();
+    void onRenameLibrary();
+    void onDeleteLibrary();
+    void onSortLibraries();
+    void onImportLibraries();
+    void onExportLibrary();
+    void onImportTextFiles();
+    void onSaveAsText();
 
 private:
     void connectLibraryHandlers();
@@ -175,19 +176,19 @@ private:
 
 public:
     // Appearance, about box and help (mainwindowlook.cpp).
-    void N20Click();
-    void N30Click();
-    void N57Click();
+    void onSkinHuiHuang();
+    void onSkinDanYa();
+    void onSkinGuangHui();
     /// Changes the skin: checks its 界面 item, applies it to every window,
-    /// colours Panel1 and records SET/JM (deleted for 汉风).
-    void ChangeSkin(Skin skin);
+    /// colours libraryBar and records SET/JM (deleted for 汉风).
+    void changeSkin(Skin skin);
     Skin skin() const { return m_skin; }
-    void ChgZhengWenZT1Click();
-    void ChgBeiZhuZT1Click();
-    void ChgTXTColor1Click();
-    void PanelCaiDanResize();
-    void AboutExecute();
-    void JianjieExecute();
+    void onMainTextFont();
+    void onNoteFont();
+    void onTextBackground();
+    void fitCategoryBar();
+    void onAbout();
+    void onIntroduction();
 
 private:
     void connectLookHandlers();
@@ -200,12 +201,12 @@ private:
     QToolButton* m_stripRight = nullptr;
 
 public:
-    // Full-text search (mainwindowsearch.cpp). 搜索 (and Enter in EditFind)
+    // Full-text search (mainwindowsearch.cpp). 搜索 (and Enter in searchTerm)
     // starts a search on a worker thread, 停止 ends it, 转到 selects the next
     // occurrence of the term in the result shown.
-    void ButtonStartFindClick();
-    void ButtonTinZhiSS1Click();
-    void ButtonZhuanDao1Click();
+    void onSearchStart();
+    void onSearchStop();
+    void onSearchGoTo();
     /// True from 搜索 until the results are listed.
     bool searchRunning() const;
 
@@ -223,11 +224,17 @@ private:
     class LoadGuard;
 
     void connectHandlers();
-    void FormCreate();
-    void FormShow();
-    void FormClose(QCloseEvent* event);
-    void RestoreReadingPosition(const StartupSettings& settings);
+    void startUp();
+    void onFirstShow();
+    void onClose(QCloseEvent* event);
+    void restoreReadingPosition(const StartupSettings& settings);
 
+    /// Connects every item of `items` to the command `handler`.
+    void bind(std::initializer_list<QAction*> items, void (MainWindow::*handler)());
+    /// Runs the work of a command unless a library is being loaded (the
+    /// command is then ignored); an error is reported as guarded() does.
+    /// Returns whether the work ran to its end.
+    bool runCommand(const std::function<void()>& work);
     /// Runs a handler at the user-interface boundary: an error is shown in
     /// the standard error box and the handler ends there. Returns whether the
     /// handler ran to its end.
@@ -272,7 +279,7 @@ private:
     void setModeSelector(int index);
     void setEntryCommandsForCategory(bool category);
     void refreshLineCounter();
-    void PanelMainResize();
+    void fitMainTextArea();
     void editCommand(QAction* action);
 
     // Entry editing (mainwindowentries.cpp).
@@ -309,7 +316,7 @@ private:
     Services m_services;
     platform::SettingsFile m_settings;
     WorkbenchModel m_model;
-    Quillmere1Ui m_ui;
+    MainWindowUi m_ui;
     TitleListModel m_titles;
     QString m_applicationTitle;
     Skin m_skin = Skin::HanFeng;
@@ -323,7 +330,7 @@ private:
     bool m_shown = false;
     QTimer m_clearStatus;
 
-    /// Whether a right click on the entry list shows ListPop.
+    /// Whether a right click on the entry list shows entryMenu.
     bool m_listHasPopup = true;
     /// A drag of the current entry in the entry list: pending from the press
     /// of the left button, active once the pointer has moved far enough.

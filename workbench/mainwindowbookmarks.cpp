@@ -1,5 +1,5 @@
-// The main window's bookmarks: 添加书签... (SQadd1), 删除书签... (SQdel1,
-// the dialog BookmarkDeleteDialog), the items of the 书签 menu and BookmarkJump.
+// The main window's bookmarks: 添加书签... (actionAddBookmark), 删除书签... (actionDeleteBookmarks,
+// the dialog BookmarkDeleteDialog), the items of the 书签 menu and onBookmarkChosen.
 // The settings file holds them (workbench/bookmarks.h).
 #include "platform/prompts.h"
 #include "platform/waitcursor.h"
@@ -30,7 +30,7 @@ QString ExistsQuestion(const std::string& name) {
 
 } // namespace
 
-void MainWindow::SQadd1Execute() {
+void MainWindow::onAddBookmark() {
     if (m_loading || !IsCategory(m_model.currentCategory())) {
         return;
     }
@@ -38,7 +38,7 @@ void MainWindow::SQadd1Execute() {
 }
 
 void MainWindow::addBookmark() {
-    const QTextCursor cursor = m_ui.RichMain->textCursor();
+    const QTextCursor cursor = m_ui.mainText->textCursor();
     const QString selected = cursor.selectedText();
     QString proposal = selected;
     while (true) {
@@ -64,8 +64,9 @@ void MainWindow::addBookmark() {
             proposal = selected;
             continue;
         }
-        const QModelIndex entry = m_ui.ListBox1->currentIndex();
-        const ReadingPosition position{m_model.currentCategory(), m_ui.List->currentIndex(),
+        const QModelIndex entry = m_ui.entryList->currentIndex();
+        const ReadingPosition position{m_model.currentCategory(),
+                                       m_ui.librarySelector->currentIndex(),
                                        entry.isValid() ? entry.row() : -1, cursor.selectionStart(),
                                        cursor.selectionEnd() - cursor.selectionStart()};
         AddBookmark(copy, name, position);
@@ -80,25 +81,23 @@ void MainWindow::addBookmark() {
 void MainWindow::addBookmarkItem(const std::string& name, int number) {
     const QString caption = QString::fromStdString(name);
     // "&" would mark a shortcut letter and vanish from the caption.
-    QAction* item = m_ui.BookmarkMenu->addAction(
+    QAction* item = m_ui.bookmarkMenu->addAction(
         QString(caption).replace(QStringLiteral("&"), QStringLiteral("&&")));
     item->setObjectName(QStringLiteral("Bookmark%1").arg(number));
     item->setData(caption);
     connect(item, &QAction::triggered, this,
-            [this, item] { BookmarkJump(item->data().toString()); });
+            [this, item] { onBookmarkChosen(item->data().toString()); });
 }
 
-void MainWindow::SQdel1Execute() {
+void MainWindow::onDeleteBookmarks() {
     BookmarkDeleteDialog dialog(m_settings, m_services.prompts, this);
-    connect(&dialog, &BookmarkDeleteDialog::bookmarksDeleted, this, [this] { SQup1Click(); });
+    connect(&dialog, &BookmarkDeleteDialog::bookmarksDeleted, this,
+            [this] { onRefreshBookmarks(); });
     dialog.exec();
 }
 
-void MainWindow::BookmarkJump(const QString& name) {
-    if (m_loading) {
-        return;
-    }
-    guarded([this, &name] { jumpToBookmark(name.toStdString()); });
+void MainWindow::onBookmarkChosen(const QString& name) {
+    runCommand([this, &name] { jumpToBookmark(name.toStdString()); });
 }
 
 void MainWindow::jumpToBookmark(const std::string& name) {
@@ -109,39 +108,39 @@ void MainWindow::jumpToBookmark(const std::string& name) {
     }
     if (position->category != m_model.currentCategory()) {
         // A number from 11 to 19 names no category button: nothing to open.
-        QAbstractButton* button = CategoryButton(position->category);
+        QAbstractButton* button = categoryButton(position->category);
         if (button == nullptr) {
             return;
         }
         button->setChecked(true);
-        ShiciKuClick(button);
+        onCategoryClicked(button);
         if (m_model.currentCategory() != position->category) {
             return; // the switch failed and was reported
         }
     }
-    if (position->library >= 0 && position->library < m_ui.List->count()) {
+    if (position->library >= 0 && position->library < m_ui.librarySelector->count()) {
         selectLibraryRow(position->library); // loads only when the name changes
     }
     if (position->entry >= 0 && position->entry < m_titles.rowCount()) {
-        m_ui.ListBox1->clearSelection();
+        m_ui.entryList->clearSelection();
         selectEntryRow(position->entry);
-        ListBox1ListBoxClick();
-        m_ui.ListBox1->setFocus();
+        onEntryClicked();
+        m_ui.entryList->setFocus();
     }
     if (position->caret != -1) {
         selectInMainText(position->caret, position->selectionLength);
-        m_ui.RichMain->setFocus();
+        m_ui.mainText->setFocus();
     }
 }
 
 void MainWindow::selectInMainText(int start, int length) {
-    QTextCursor cursor(m_ui.RichMain->document());
-    const int end = std::max(0, m_ui.RichMain->document()->characterCount() - 1);
+    QTextCursor cursor(m_ui.mainText->document());
+    const int end = std::max(0, m_ui.mainText->document()->characterCount() - 1);
     const int from = std::clamp(start, 0, end);
     cursor.setPosition(from);
     cursor.setPosition(int(std::clamp<long long>(from + (long long)length, 0, end)),
                        QTextCursor::KeepAnchor);
-    m_ui.RichMain->setTextCursor(cursor);
+    m_ui.mainText->setTextCursor(cursor);
 }
 
 } // namespace workbench

@@ -1,4 +1,4 @@
-// The main window's part of the e-book export: DaoChuExe1Execute opens the
+// The main window's part of the e-book export: onExportEbook opens the
 // export dialog EbookExportDialog (workbench/ebookexportdialog.h) on the library shown.
 #include "ebook/ebookexport.h"
 #include "platform/desktop.h"
@@ -13,7 +13,7 @@
 
 namespace workbench {
 
-void MainWindow::DaoChuExe1Execute() {
+void MainWindow::onExportEbook() {
     // Nothing in the search view; nothing while a library is being listed
     // (the entry list is not complete) or when no library of the category
     // shown is loaded (the container would not be the one selected).
@@ -21,7 +21,7 @@ void MainWindow::DaoChuExe1Execute() {
         return;
     }
     // The book takes what the panes show: typed text is stored first.
-    StoreEdits();
+    onStoreEdits();
 
     const std::filesystem::path& root = m_services.collectionRoot;
     const std::filesystem::path& program = m_services.programFolder;
@@ -29,8 +29,8 @@ void MainWindow::DaoChuExe1Execute() {
         {m_services.prompts, fileDialogs(), m_services.desktop.desktopFolder(),
          ebook::TemplatesFolderFor(root, program, platform::InstalledDataFolder(program)),
          platform::ShippedFileFor(ebook::kReaderStub, root, program)},
-        {m_model.StringList(), std::size_t(m_ui.ListBox1->model()->rowCount()),
-         m_ui.List->currentText(), m_model.StringListCopy1()},
+        {m_model.StringList(), std::size_t(m_ui.entryList->model()->rowCount()),
+         m_ui.librarySelector->currentText(), m_model.StringListCopy1()},
         this);
     dialog.exec();
 }

@@ -1,10 +1,11 @@
 // The main window: entry editing. Creating, renaming and deleting entries,
 // the entry clipboard (copy, cut, paste), the title list on the system
 // clipboard, reordering by dragging a row of the entry list, and the rules of
-// the entry list's pop-up menu ListPop. The changes to the library are
+// the entry list's pop-up menu entryMenu. The changes to the library are
 // routines of entryediting.h; the handlers here ask, mirror each change in
 // the rows of the entry list and show the entry that results.
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "storage/textcodec.h"
 #include "workbench/entryediting.h"
 #include "workbench/mainwindow.h"
@@ -34,52 +35,31 @@ constexpr int kDropMarkHeight = 2;
 const QString kNewEntryPrompt = QStringLiteral("请输入你想新建的名称:");
 const QString kRenamePrompt = QStringLiteral("请输入新的名称:");
 
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          std::size_t(text.size()));
-}
-
-QString FromU16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
-std::filesystem::path ToPath(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               std::size_t(utf8.size())));
-}
-
 } // namespace
 
 void MainWindow::connectEntryHandlers() {
-    for (QAction* item : {m_ui.N49, m_ui.NewJ}) {
-        connect(item, &QAction::triggered, this, [this] { NewJExecute(); });
-    }
-    for (QAction* item : {m_ui.N55, m_ui.ReName}) {
-        connect(item, &QAction::triggered, this, [this] { ReNameClick(); });
-    }
-    for (QAction* item : {m_ui.N56, m_ui.DelXM}) {
-        connect(item, &QAction::triggered, this, [this] { DelXMClick(); });
-    }
-    connect(m_ui.NCOPYxm, &QAction::triggered, this, [this] { XMcopyExecute(); });
-    connect(m_ui.XMcut, &QAction::triggered, this, [this] { XMcutExecute(); });
-    connect(m_ui.XMpes, &QAction::triggered, this, [this] { XMpesExecute(); });
-    connect(m_ui.CopyListIT1, &QAction::triggered, this, [this] { CopyListIT1Click(); });
-    connect(m_ui.ListPop, &QMenu::aboutToShow, this, &MainWindow::ListPopPopup);
-    // The Delete key of ListPop's 删除项目... works in the entry list, and
+    bind({m_ui.actionNewEntry}, &MainWindow::onNewEntry);
+    bind({m_ui.actionRenameEntry, m_ui.entryMenuRename}, &MainWindow::onRenameEntry);
+    bind({m_ui.actionDeleteEntry, m_ui.entryMenuDelete}, &MainWindow::onDeleteEntry);
+    bind({m_ui.actionCopyEntries}, &MainWindow::onCopyEntries);
+    bind({m_ui.actionCutEntries}, &MainWindow::onCutEntries);
+    bind({m_ui.actionPasteEntries}, &MainWindow::onPasteEntries);
+    bind({m_ui.actionCopyTitleList}, &MainWindow::onCopyTitleList);
+    connect(m_ui.entryMenu, &QMenu::aboutToShow, this, &MainWindow::syncEntryMenu);
+    // The Delete key of entryMenu's 删除项目... works in the entry list, and
     // the menu's items are enabled as the selection stands.
-    m_ui.ListBox1->addAction(m_ui.DelXM);
-    connect(m_ui.ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::ListPopPopup);
-    connect(m_ui.ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    m_ui.entryList->addAction(m_ui.entryMenuDelete);
+    connect(m_ui.entryList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::syncEntryMenu);
+    connect(m_ui.entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (m_listHasPopup) {
-            m_ui.ListPop->exec(m_ui.ListBox1->viewport()->mapToGlobal(at));
+            m_ui.entryMenu->exec(m_ui.entryList->viewport()->mapToGlobal(at));
         }
     });
 
-    m_ui.ListBox1->viewport()->installEventFilter(this);
-    m_ui.ListBox1->installEventFilter(this);
-    m_dropMark = new QWidget(m_ui.ListBox1->viewport());
+    m_ui.entryList->viewport()->installEventFilter(this);
+    m_ui.entryList->installEventFilter(this);
+    m_dropMark = new QWidget(m_ui.entryList->viewport());
     m_dropMark->setObjectName(QStringLiteral("DropMark"));
     m_dropMark->setAutoFillBackground(true);
     m_dropMark->setBackgroundRole(QPalette::Highlight);
@@ -87,7 +67,7 @@ void MainWindow::connectEntryHandlers() {
     m_dropMark->hide();
     m_dragScroll.setInterval(kDragScrollMs);
     connect(&m_dragScroll, &QTimer::timeout, this, &MainWindow::scrollWhileDragging);
-    ListPopPopup();
+    syncEntryMenu();
 }
 
 bool MainWindow::entriesEditable() const {
@@ -98,7 +78,7 @@ std::vector<int> MainWindow::selectedRows() const {
     // From the selection's ranges: selectedRows() tests every row against
     // every range, which takes seconds for thousands of scattered rows.
     std::vector<int> rows;
-    for (const QItemSelectionRange& range : m_ui.ListBox1->selectionModel()->selection()) {
+    for (const QItemSelectionRange& range : m_ui.entryList->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             rows.push_back(row);
         }
@@ -115,7 +95,7 @@ void MainWindow::showRow(int row) {
 
 // ---- New, rename, delete ----------------------------------------------------
 
-void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
+void MainWindow::addEntry(const QString& titleOrPath, bool isTextFile) {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -125,11 +105,11 @@ void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
         QString title = titleOrPath;
         storage::Lines mainText{std::string()};
         if (isTextFile) {
-            TextFileEntry entry = ReadTextFileEntry(ToPath(titleOrPath));
-            title = FromU16(entry.title);
+            TextFileEntry entry = ReadTextFileEntry(platform::ToPath(titleOrPath));
+            title = platform::FromU16(entry.title);
             mainText = std::move(entry.lines);
         }
-        while (FindTitle(m_model.Titles(), ToU16(title)) >= 0) {
+        while (FindTitle(m_model.Titles(), platform::ToU16(title)) >= 0) {
             if (!m_services.prompts.confirm(QStringLiteral("[") + title +
                                                 QStringLiteral("] 已经存在！是否要重新输入名称？"),
                                             platform::ConfirmButtons::OkCancel)) {
@@ -140,7 +120,7 @@ void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
                 return;
             }
         }
-        const int row = AppendEntry(m_model, ToU16(title), std::move(mainText));
+        const int row = AppendEntry(m_model, platform::ToU16(title), std::move(mainText));
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);
             m_titles.append({title});
@@ -150,18 +130,18 @@ void MainWindow::AddEntry(const QString& titleOrPath, bool isTextFile) {
     });
 }
 
-void MainWindow::NewJExecute() {
+void MainWindow::onNewEntry() {
     if (m_loading || !entriesEditable()) {
         return;
     }
     const QString title =
         m_services.prompts.inputBox(m_applicationTitle, kNewEntryPrompt, QString());
     if (!title.isEmpty()) {
-        AddEntry(title);
+        addEntry(title);
     }
 }
 
-void MainWindow::ReNameClick() {
+void MainWindow::onRenameEntry() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -170,16 +150,16 @@ void MainWindow::ReNameClick() {
         return;
     }
     guarded([&] {
-        const QString title = m_services.prompts.inputBox(m_applicationTitle, kRenamePrompt,
-                                                          FromU16(EntryTitle(m_model, row)));
-        if (RenameEntry(m_model, row, ToU16(title))) {
+        const QString title = m_services.prompts.inputBox(
+            m_applicationTitle, kRenamePrompt, platform::FromU16(EntryTitle(m_model, row)));
+        if (RenameEntry(m_model, row, platform::ToU16(title))) {
             m_titles.setTitle(row, title);
             syncSaveAction();
         }
     });
 }
 
-void MainWindow::DelXMClick() {
+void MainWindow::onDeleteEntry() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -189,7 +169,7 @@ void MainWindow::DelXMClick() {
     }
     guarded([&] {
         if (!m_services.prompts.confirm(QStringLiteral("真的要删除项目 [") +
-                                            FromU16(EntryTitle(m_model, row)) +
+                                            platform::FromU16(EntryTitle(m_model, row)) +
                                             QStringLiteral("] 吗??"),
                                         platform::ConfirmButtons::YesNoCancel)) {
             return;
@@ -210,11 +190,8 @@ void MainWindow::DelXMClick() {
 
 // ---- The entry clipboard ------------------------------------------------------
 
-void MainWindow::XMcopyExecute() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] {
+void MainWindow::onCopyEntries() {
+    runCommand([this] {
         if (IsCategory(m_model.currentCategory())) {
             if (!m_model.EntriesEditable()) {
                 return;
@@ -226,10 +203,10 @@ void MainWindow::XMcopyExecute() {
             CopyEntries(m_model, selectedRows(), true);
         }
     });
-    ListPopPopup(); // 粘贴项目 follows the clipboard
+    syncEntryMenu(); // 粘贴项目 follows the clipboard
 }
 
-void MainWindow::XMcutExecute() {
+void MainWindow::onCutEntries() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -254,10 +231,10 @@ void MainWindow::XMcutExecute() {
             showPreface();
         }
     });
-    ListPopPopup();
+    syncEntryMenu();
 }
 
-void MainWindow::XMpesExecute() {
+void MainWindow::onPasteEntries() {
     if (m_loading || !entriesEditable()) {
         return;
     }
@@ -266,7 +243,7 @@ void MainWindow::XMpesExecute() {
         QStringList rows;
         rows.reserve(qsizetype(titles.size()));
         for (const std::string& title : titles) {
-            rows.append(FromStored(title));
+            rows.append(platform::FromStored(title));
         }
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);
@@ -276,7 +253,7 @@ void MainWindow::XMpesExecute() {
     });
 }
 
-void MainWindow::CopyListIT1Click() {
+void MainWindow::onCopyTitleList() {
     QString text;
     for (const QString& row : m_titles.titles()) {
         text += row;
@@ -287,22 +264,23 @@ void MainWindow::CopyListIT1Click() {
     clipboard->setText(text);
 }
 
-void MainWindow::ListPopPopup() {
-    const bool selected = m_ui.ListBox1->selectionModel()->hasSelection();
-    for (QAction* item : {m_ui.ReName, m_ui.NCOPYxm, m_ui.XMcut, m_ui.DelXM}) {
+void MainWindow::syncEntryMenu() {
+    const bool selected = m_ui.entryList->selectionModel()->hasSelection();
+    for (QAction* item : {m_ui.entryMenuRename, m_ui.actionCopyEntries, m_ui.actionCutEntries,
+                          m_ui.entryMenuDelete}) {
         item->setEnabled(selected);
     }
-    m_ui.XMpes->setEnabled(m_model.StringListCopy1().GetCount() > 0);
+    m_ui.actionPasteEntries->setEnabled(m_model.StringListCopy1().GetCount() > 0);
 }
 
 // ---- Dragging an entry to another place -------------------------------------
 
-void MainWindow::ListBox1MouseDown(Qt::MouseButton button, const QPoint& at) {
+void MainWindow::onEntryListPressed(Qt::MouseButton button, const QPoint& at) {
     if (button == Qt::RightButton) {
         // In a category the list has its pop-up menu only while a library is
         // chosen; in the search view the menu stays as it is.
         if (IsCategory(m_model.currentCategory())) {
-            m_listHasPopup = m_ui.List->currentIndex() >= 0;
+            m_listHasPopup = m_ui.librarySelector->currentIndex() >= 0;
         }
         return;
     }
@@ -314,24 +292,24 @@ void MainWindow::ListBox1MouseDown(Qt::MouseButton button, const QPoint& at) {
 }
 
 int MainWindow::dropTarget(const QPoint& at) const {
-    const QModelIndex index = m_ui.ListBox1->indexAt(at);
+    const QModelIndex index = m_ui.entryList->indexAt(at);
     if (index.isValid()) {
         return index.row();
     }
     // Below the last row, inside the list: the last row.
     const int rows = m_titles.rowCount();
-    if (rows > 0 && m_ui.ListBox1->viewport()->rect().contains(at) &&
-        at.y() > m_ui.ListBox1->visualRect(m_titles.index(rows - 1)).bottom()) {
+    if (rows > 0 && m_ui.entryList->viewport()->rect().contains(at) &&
+        at.y() > m_ui.entryList->visualRect(m_titles.index(rows - 1)).bottom()) {
         return rows - 1;
     }
     return -1;
 }
 
-bool MainWindow::ListBox1DragOver(const QPoint& at) {
+bool MainWindow::entryDragOver(const QPoint& at) {
     // Only a row of this list is ever dragged here; it moves when it lands
     // on another row.
     const int target = dropTarget(at);
-    const QModelIndex current = m_ui.ListBox1->currentIndex();
+    const QModelIndex current = m_ui.entryList->currentIndex();
     const bool moves = target >= 0 && current.isValid() && target != current.row();
     showDropMark(moves ? target : -1);
     QApplication::changeOverrideCursor(moves ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
@@ -345,19 +323,20 @@ void MainWindow::showDropMark(int target) {
     }
     // Where the row will stand: above the target row when it moves up,
     // below it when it moves down.
-    const QRect row = m_ui.ListBox1->visualRect(m_titles.index(target));
-    const bool up = target < m_ui.ListBox1->currentIndex().row();
+    const QRect row = m_ui.entryList->visualRect(m_titles.index(target));
+    const bool up = target < m_ui.entryList->currentIndex().row();
     const int y = up ? row.top() : row.bottom() + 1 - kDropMarkHeight;
-    m_dropMark->setGeometry(0, std::max(0, y), m_ui.ListBox1->viewport()->width(), kDropMarkHeight);
+    m_dropMark->setGeometry(0, std::max(0, y), m_ui.entryList->viewport()->width(),
+                            kDropMarkHeight);
     m_dropMark->show();
     m_dropMark->raise();
 }
 
-void MainWindow::ListBox1DragDrop(const QPoint& at) {
+void MainWindow::onEntryDropped(const QPoint& at) {
     if (m_loading || !entriesEditable()) {
         return;
     }
-    const QModelIndex current = m_ui.ListBox1->currentIndex();
+    const QModelIndex current = m_ui.entryList->currentIndex();
     const int from = current.isValid() ? current.row() : -1;
     const int to = dropTarget(at);
     if (from < 0 || to < 0 || from == to) {
@@ -384,8 +363,8 @@ void MainWindow::scrollWhileDragging() {
         m_dragScroll.stop();
         return;
     }
-    QScrollBar* bar = m_ui.ListBox1->verticalScrollBar();
-    const int height = m_ui.ListBox1->viewport()->height();
+    QScrollBar* bar = m_ui.entryList->verticalScrollBar();
+    const int height = m_ui.entryList->viewport()->height();
     if (m_drag.last.y() < 0) {
         bar->setValue(bar->value() - bar->singleStep());
     } else if (m_drag.last.y() >= height) {
@@ -393,7 +372,7 @@ void MainWindow::scrollWhileDragging() {
     } else {
         return;
     }
-    ListBox1DragOver(m_drag.last);
+    entryDragOver(m_drag.last);
 }
 
 void MainWindow::endDrag() {
@@ -406,8 +385,8 @@ void MainWindow::endDrag() {
 }
 
 bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
-    QWidget* viewport = m_ui.ListBox1->viewport();
-    if (watched == m_ui.ListBox1) {
+    QWidget* viewport = m_ui.entryList->viewport();
+    if (watched == m_ui.entryList) {
         // Escape, or losing the focus to another window, ends a drag
         // without a drop.
         const bool escape = event->type() == QEvent::KeyPress &&
@@ -428,7 +407,7 @@ bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        ListBox1MouseDown(mouse->button(), mouse->position().toPoint());
+        onEntryListPressed(mouse->button(), mouse->position().toPoint());
         return false; // the list makes the pressed row current
     }
     case QEvent::MouseMove: {
@@ -446,7 +425,7 @@ bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
             m_dragScroll.start();
         }
         if (m_drag.active) {
-            ListBox1DragOver(at);
+            entryDragOver(at);
         }
         // While the button is held the list does not select as the pointer
         // moves: the press started a drag, not a selection.
@@ -467,7 +446,7 @@ bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
                             mouse->modifiers());
         QCoreApplication::sendEvent(viewport, &release);
         if (drop) {
-            ListBox1DragDrop(mouse->position().toPoint());
+            onEntryDropped(mouse->position().toPoint());
         }
         return true;
     }

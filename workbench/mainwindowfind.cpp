@@ -2,6 +2,7 @@
 // more step with F3 (查找下一个), the replace dialog (替换..., Ctrl+H), all in
 // the active editor (workbench/findstep.h does the finding).
 #include "platform/desktop.h"
+#include "platform/qtstrings.h"
 #include "workbench/finddialogs.h"
 #include "workbench/mainwindow.h"
 
@@ -14,22 +15,15 @@
 namespace workbench {
 namespace {
 
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          std::size_t(text.size()));
-}
-
-QString FromU16(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 /// A text pane as find and replace see it: its raw text (a line break is one
 /// paragraph separator), so positions are the pane's cursor positions.
 class PaneEditor final : public EditorText {
 public:
     explicit PaneEditor(QTextEdit* pane) : m_pane(pane) {}
 
-    std::u16string text() const override { return ToU16(m_pane->document()->toRawText()); }
+    std::u16string text() const override {
+        return platform::ToU16(m_pane->document()->toRawText());
+    }
     std::size_t selectionStart() const override {
         return std::size_t(m_pane->textCursor().selectionStart());
     }
@@ -44,7 +38,7 @@ public:
     }
     void replaceSelection(std::u16string_view text) override {
         QTextCursor cursor = m_pane->textCursor();
-        cursor.insertText(FromU16(text));
+        cursor.insertText(platform::FromU16(text));
         m_pane->setTextCursor(cursor);
     }
     void replaceAll(std::u16string_view text) override {
@@ -52,7 +46,7 @@ public:
         QTextCursor cursor(m_pane->document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
-        cursor.insertText(FromU16(text));
+        cursor.insertText(platform::FromU16(text));
         cursor.endEditBlock();
     }
     void setCaret(std::size_t position) override {
@@ -68,19 +62,19 @@ private:
 } // namespace
 
 void MainWindow::connectFindAndBookmarkHandlers() {
-    connect(m_ui.FindTxt1, &QAction::triggered, this, [this] { FindTxt1Execute(); });
-    connect(m_ui.FindNext1, &QAction::triggered, this, [this] { FindNext1Execute(); });
-    connect(m_ui.RespTH1, &QAction::triggered, this, [this] { RespTH1Execute(); });
-    connect(m_ui.SQadd1, &QAction::triggered, this, [this] { SQadd1Execute(); });
-    connect(m_ui.SQdel1, &QAction::triggered, this, [this] { SQdel1Execute(); });
+    bind({m_ui.actionFind}, &MainWindow::onFind);
+    bind({m_ui.actionFindNext}, &MainWindow::onFindNext);
+    bind({m_ui.actionReplace}, &MainWindow::onReplace);
+    bind({m_ui.actionAddBookmark}, &MainWindow::onAddBookmark);
+    bind({m_ui.actionDeleteBookmarks}, &MainWindow::onDeleteBookmarks);
 }
 
 QTextEdit* MainWindow::activeEditorPane() const {
     switch (m_model.activeEditor()) {
     case 1:
-        return m_ui.RichMain;
+        return m_ui.mainText;
     case 2:
-        return m_ui.RichZZhBZh;
+        return m_ui.noteText;
     default:
         return nullptr;
     }
@@ -89,7 +83,8 @@ QTextEdit* MainWindow::activeEditorPane() const {
 FindDialog& MainWindow::findDialog() {
     if (m_findDialog == nullptr) {
         m_findDialog = new FindDialog(this);
-        connect(m_findDialog, &FindDialogBase::findNextClicked, this, &MainWindow::FindDialog1Find);
+        connect(m_findDialog, &FindDialogBase::findNextClicked, this,
+                &MainWindow::onFindDialogNext);
     }
     return *m_findDialog;
 }
@@ -98,20 +93,20 @@ ReplaceDialog& MainWindow::replaceDialog() {
     if (m_replaceDialog == nullptr) {
         m_replaceDialog = new ReplaceDialog(this);
         connect(m_replaceDialog, &FindDialogBase::findNextClicked, this,
-                &MainWindow::ReplaceDialog1Find);
+                &MainWindow::onReplaceDialogNext);
         connect(m_replaceDialog, &ReplaceDialog::replaceClicked, this,
-                &MainWindow::ReplaceDialog1Replace);
+                &MainWindow::onReplaceDialogReplace);
     }
     return *m_replaceDialog;
 }
 
-bool MainWindow::FindStep(const QString& text, FindOptions options) {
+bool MainWindow::findStep(const QString& text, FindOptions options) {
     QTextEdit* pane = activeEditorPane();
     if (text.isEmpty() || pane == nullptr) {
         return false;
     }
     PaneEditor editor(pane);
-    const bool found = FindStepIn(editor, ToU16(text), options);
+    const bool found = FindStepIn(editor, platform::ToU16(text), options);
     if (!found) {
         m_services.desktop.beep();
     }
@@ -119,7 +114,7 @@ bool MainWindow::FindStep(const QString& text, FindOptions options) {
     return found;
 }
 
-void MainWindow::FindTxt1Execute() {
+void MainWindow::onFind() {
     FindDialog& dialog = findDialog();
     dialog.show();
     dialog.raise();
@@ -128,13 +123,13 @@ void MainWindow::FindTxt1Execute() {
     dialog.FindEdit->selectAll();
 }
 
-void MainWindow::FindNext1Execute() {
+void MainWindow::onFindNext() {
     // Without the dialog ever shown there is no text: nothing happens.
     const FindDialog& dialog = findDialog();
-    FindStep(dialog.findText(), dialog.options());
+    findStep(dialog.findText(), dialog.options());
 }
 
-void MainWindow::RespTH1Execute() {
+void MainWindow::onReplace() {
     const QTextEdit* pane = activeEditorPane();
     if (pane == nullptr || pane->isReadOnly()) {
         return;
@@ -147,15 +142,15 @@ void MainWindow::RespTH1Execute() {
     dialog.FindEdit->selectAll();
 }
 
-void MainWindow::FindDialog1Find() {
-    FindStep(findDialog().findText(), findDialog().options());
+void MainWindow::onFindDialogNext() {
+    findStep(findDialog().findText(), findDialog().options());
 }
 
-void MainWindow::ReplaceDialog1Find() {
-    FindStep(replaceDialog().findText(), replaceDialog().options());
+void MainWindow::onReplaceDialogNext() {
+    findStep(replaceDialog().findText(), replaceDialog().options());
 }
 
-void MainWindow::ReplaceDialog1Replace(bool all) {
+void MainWindow::onReplaceDialogReplace(bool all) {
     guarded([this, all] { replaceInActiveEditor(all); });
 }
 
@@ -169,8 +164,8 @@ void MainWindow::replaceInActiveEditor(bool all) {
         return;
     }
     PaneEditor editor(pane);
-    const std::u16string term = ToU16(dialog.findText());
-    const std::u16string replacement = ToU16(dialog.replaceText());
+    const std::u16string term = platform::ToU16(dialog.findText());
+    const std::u16string replacement = platform::ToU16(dialog.replaceText());
     pane->setFocus();
     if (all) {
         if (ReplaceAllIn(editor, term, replacement, dialog.options()).endedNotFound) {

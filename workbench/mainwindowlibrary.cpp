@@ -44,28 +44,20 @@ bool NameTaken(const std::vector<std::string>& selector,
 } // namespace
 
 void MainWindow::connectLibraryHandlers() {
-    for (QAction* item : {m_ui.N50, m_ui.N18}) {
-        connect(item, &QAction::triggered, this, [this] { NewKuExecute(); });
-    }
-    for (QAction* item : {m_ui.N51, m_ui.RnameKu}) {
-        connect(item, &QAction::triggered, this, [this] { RnameKuClick(); });
-    }
-    for (QAction* item : {m_ui.N52, m_ui.DelKu}) {
-        connect(item, &QAction::triggered, this, [this] { DelKuClick(); });
-    }
-    for (QAction* item : {m_ui.N53, m_ui.PaiXu}) {
-        connect(item, &QAction::triggered, this, [this] { PaiXuClick(); });
-    }
-    connect(m_ui.DaoRu1, &QAction::triggered, this, [this] { DaoRu1Click(); });
-    connect(m_ui.DaoChu1, &QAction::triggered, this, [this] { DaoChu1Click(); });
-    connect(m_ui.DaoRuTxt1, &QAction::triggered, this, [this] { DaoRuTxt1Click(); });
-    connect(m_ui.SaveAsTxt1, &QAction::triggered, this, [this] { SaveAsTxt1Click(); });
+    bind({m_ui.actionNewLibrary}, &MainWindow::onNewLibrary);
+    bind({m_ui.actionRenameLibrary}, &MainWindow::onRenameLibrary);
+    bind({m_ui.actionDeleteLibrary, m_ui.libraryMenuDelete}, &MainWindow::onDeleteLibrary);
+    bind({m_ui.actionSortLibraries, m_ui.libraryMenuSort}, &MainWindow::onSortLibraries);
+    bind({m_ui.actionImportLibraries}, &MainWindow::onImportLibraries);
+    bind({m_ui.actionExportLibrary}, &MainWindow::onExportLibrary);
+    bind({m_ui.actionImportTextFiles}, &MainWindow::onImportTextFiles);
+    bind({m_ui.actionSaveAsText}, &MainWindow::onSaveAsText);
 }
 
 QStringList MainWindow::selectorItems() const {
     QStringList items;
-    for (int row = 0; row < m_ui.List->count(); ++row) {
-        items << m_ui.List->itemText(row);
+    for (int row = 0; row < m_ui.librarySelector->count(); ++row) {
+        items << m_ui.librarySelector->itemText(row);
     }
     return items;
 }
@@ -80,28 +72,28 @@ std::vector<std::string> MainWindow::selectorNames() const {
 
 void MainWindow::setSelectorNames(const QStringList& names, int current) {
     {
-        const QSignalBlocker blocker(m_ui.List);
-        m_ui.List->clear();
-        m_ui.List->addItems(names);
-        m_ui.List->setCurrentIndex(current);
+        const QSignalBlocker blocker(m_ui.librarySelector);
+        m_ui.librarySelector->clear();
+        m_ui.librarySelector->addItems(names);
+        m_ui.librarySelector->setCurrentIndex(current);
     }
-    m_ui.List->view()->setMinimumWidth(m_ui.List->view()->sizeHintForColumn(0) +
-                                       m_ui.List->view()->verticalScrollBar()->sizeHint().width() +
-                                       8);
-    m_ui.bsSkinUpDown1->setMaximum(int(names.size()) - 1);
-    m_ui.bsSkinUpDown1->setPosition(std::max(current, 0));
-    m_ui.List->update();
+    m_ui.librarySelector->view()->setMinimumWidth(
+        m_ui.librarySelector->view()->sizeHintForColumn(0) +
+        m_ui.librarySelector->view()->verticalScrollBar()->sizeHint().width() + 8);
+    m_ui.pageArrows->setMaximum(int(names.size()) - 1);
+    m_ui.pageArrows->setPosition(std::max(current, 0));
+    m_ui.librarySelector->update();
 }
 
 void MainWindow::rewriteCatalog() {
     WriteCategoryCatalog(m_model.categoryFolder(), selectorNames());
 }
 
-void MainWindow::NewKuExecute() {
+void MainWindow::onNewLibrary() {
     if (m_loading || !IsCategory(m_model.currentCategory())) {
         return;
     }
-    ResetScrollBars();
+    resetScrollBars();
     const QString name =
         m_services.prompts.inputBox(m_applicationTitle, kNewLibraryPrompt, QString());
     if (name.isEmpty()) {
@@ -141,11 +133,12 @@ void MainWindow::NewKuExecute() {
     });
 }
 
-void MainWindow::RnameKuClick() {
-    if (m_loading || !IsCategory(m_model.currentCategory()) || m_ui.List->currentIndex() < 0) {
+void MainWindow::onRenameLibrary() {
+    if (m_loading || !IsCategory(m_model.currentCategory()) ||
+        m_ui.librarySelector->currentIndex() < 0) {
         return;
     }
-    const QString oldName = m_ui.List->currentText();
+    const QString oldName = m_ui.librarySelector->currentText();
     const QString newName =
         m_services.prompts.inputBox(m_applicationTitle, kRenameLibraryPrompt, oldName);
     // A change of letter case alone is not applied.
@@ -174,23 +167,23 @@ void MainWindow::RnameKuClick() {
             return;
         }
         m_model.LibraryFileMoved(from, to);
-        m_ui.List->setItemText(m_ui.List->currentIndex(), newName);
+        m_ui.librarySelector->setItemText(m_ui.librarySelector->currentIndex(), newName);
         if (m_shownLibrary == oldName) {
             m_shownLibrary = newName;
         }
-        m_ui.List->repaint();
+        m_ui.librarySelector->repaint();
         rewriteCatalog();
     });
 }
 
-void MainWindow::DelKuClick() {
-    const int index = m_ui.List->currentIndex();
+void MainWindow::onDeleteLibrary() {
+    const int index = m_ui.librarySelector->currentIndex();
     if (m_loading || !IsCategory(m_model.currentCategory()) || index < 0 ||
-        index >= m_ui.List->count() || m_ui.List->count() < 2 ||
-        m_ui.List->currentText().isEmpty()) {
+        index >= m_ui.librarySelector->count() || m_ui.librarySelector->count() < 2 ||
+        m_ui.librarySelector->currentText().isEmpty()) {
         return;
     }
-    const QString name = m_ui.List->currentText();
+    const QString name = m_ui.librarySelector->currentText();
     if (!m_services.prompts.confirm(QStringLiteral("真的要删除库 ") + Bracketed(name) +
                                         QStringLiteral(" 吗??"),
                                     platform::ConfirmButtons::YesNoCancel)) {
@@ -227,9 +220,9 @@ void MainWindow::DelKuClick() {
     });
 }
 
-void MainWindow::PaiXuClick() {
-    if (m_loading || !IsCategory(m_model.currentCategory()) || m_ui.List->count() < 1 ||
-        m_ui.List->currentIndex() < 0) {
+void MainWindow::onSortLibraries() {
+    if (m_loading || !IsCategory(m_model.currentCategory()) || m_ui.librarySelector->count() < 1 ||
+        m_ui.librarySelector->currentIndex() < 0) {
         return;
     }
     QStringList sorted;

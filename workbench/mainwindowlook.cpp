@@ -2,6 +2,7 @@
 // menu, the fonts and background colour of the text panes (设置 menu), the
 // category bar's width rule and scrolling, 关于... and 软件简介.
 #include "platform/desktop.h"
+#include "platform/qtstrings.h"
 #include "storage/casepath.h"
 #include "workbench/aboutdialog.h"
 #include "workbench/appearance.h"
@@ -67,57 +68,58 @@ QToolButton* MakeStripArrow(QWidget* parent, const char* name, Qt::ArrowType arr
 } // namespace
 
 void MainWindow::connectLookHandlers() {
-    connect(m_ui.N19, &QAction::triggered, this, [this] { N19Click(); });
-    connect(m_ui.N20, &QAction::triggered, this, [this] { N20Click(); });
-    connect(m_ui.N30, &QAction::triggered, this, [this] { N30Click(); });
-    connect(m_ui.N57, &QAction::triggered, this, [this] { N57Click(); });
-    connect(m_ui.ChgZhengWenZT1, &QAction::triggered, this, [this] { ChgZhengWenZT1Click(); });
-    connect(m_ui.ChgBeiZhuZT1, &QAction::triggered, this, [this] { ChgBeiZhuZT1Click(); });
-    connect(m_ui.ChgTXTColor1, &QAction::triggered, this, [this] { ChgTXTColor1Click(); });
-    connect(m_ui.About, &QAction::triggered, this, [this] { AboutExecute(); });
-    connect(m_ui.Jianjie, &QAction::triggered, this, [this] { JianjieExecute(); });
+    bind({m_ui.actionSkinHanFeng}, &MainWindow::onSkinHanFeng);
+    bind({m_ui.actionSkinHuiHuang}, &MainWindow::onSkinHuiHuang);
+    bind({m_ui.actionSkinDanYa}, &MainWindow::onSkinDanYa);
+    bind({m_ui.actionSkinGuangHui}, &MainWindow::onSkinGuangHui);
+    bind({m_ui.actionMainTextFont}, &MainWindow::onMainTextFont);
+    bind({m_ui.actionNoteFont}, &MainWindow::onNoteFont);
+    bind({m_ui.actionTextBackground}, &MainWindow::onTextBackground);
+    bind({m_ui.actionAbout}, &MainWindow::onAbout);
+    bind({m_ui.actionIntroduction}, &MainWindow::onIntroduction);
 
     // The category bar: arrows at both ends of the strip when its buttons do
     // not fit, and the wheel scrolls it.
-    m_stripLeft = MakeStripArrow(m_ui.ScrollPanel1, "StripLeft", Qt::LeftArrow);
-    m_stripRight = MakeStripArrow(m_ui.ScrollPanel1, "StripRight", Qt::RightArrow);
+    m_stripLeft = MakeStripArrow(m_ui.categoryScroller, "StripLeft", Qt::LeftArrow);
+    m_stripRight = MakeStripArrow(m_ui.categoryScroller, "StripRight", Qt::RightArrow);
     connect(m_stripLeft, &QToolButton::clicked, this, [this] { scrollCategoryStrip(-kStripStep); });
     connect(m_stripRight, &QToolButton::clicked, this, [this] { scrollCategoryStrip(kStripStep); });
-    QScrollBar* bar = m_ui.ScrollPanel1->horizontalScrollBar();
+    QScrollBar* bar = m_ui.categoryScroller->horizontalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, &MainWindow::syncStripArrows);
     connect(bar, &QScrollBar::valueChanged, this, &MainWindow::syncStripArrows);
     auto* watcher = new BarWatcher(
         this,
         [this] {
-            PanelCaiDanResize();
+            fitCategoryBar();
             syncStripArrows();
         },
         [this](int steps) { scrollCategoryStrip(steps * kStripStep); });
-    m_ui.PanelCaiDan->installEventFilter(watcher);
-    m_ui.ScrollPanel1->installEventFilter(watcher); // the arrows follow its own size
-    m_ui.ScrollPanel1->viewport()->installEventFilter(watcher);
+    m_ui.categoryBar->installEventFilter(watcher);
+    m_ui.categoryScroller->installEventFilter(watcher); // the arrows follow its own size
+    m_ui.categoryScroller->viewport()->installEventFilter(watcher);
 }
 
 // ---- Skins --------------------------------------------------------------------
 
-void MainWindow::N19Click() {
-    ChangeSkin(Skin::HanFeng);
+void MainWindow::onSkinHanFeng() {
+    changeSkin(Skin::HanFeng);
 }
 
-void MainWindow::N20Click() {
-    ChangeSkin(Skin::HuiHuang);
+void MainWindow::onSkinHuiHuang() {
+    changeSkin(Skin::HuiHuang);
 }
 
-void MainWindow::N30Click() {
-    ChangeSkin(Skin::DanYa);
+void MainWindow::onSkinDanYa() {
+    changeSkin(Skin::DanYa);
 }
 
-void MainWindow::N57Click() {
-    ChangeSkin(Skin::GuangHui);
+void MainWindow::onSkinGuangHui() {
+    changeSkin(Skin::GuangHui);
 }
 
-void MainWindow::ChangeSkin(Skin skin) {
-    QAction* items[] = {m_ui.N19, m_ui.N20, m_ui.N30, m_ui.N57};
+void MainWindow::changeSkin(Skin skin) {
+    QAction* items[] = {m_ui.actionSkinHanFeng, m_ui.actionSkinHuiHuang, m_ui.actionSkinDanYa,
+                        m_ui.actionSkinGuangHui};
     items[int(skin)]->setChecked(true);
     m_skin = skin;
     ApplySkin(this, m_ui, skin);
@@ -153,15 +155,15 @@ void ChooseFont(QWidget* owner, QTextEdit* pane) {
 
 } // namespace
 
-void MainWindow::ChgZhengWenZT1Click() {
-    ChooseFont(this, m_ui.RichMain);
+void MainWindow::onMainTextFont() {
+    ChooseFont(this, m_ui.mainText);
 }
 
-void MainWindow::ChgBeiZhuZT1Click() {
-    ChooseFont(this, m_ui.RichZZhBZh);
+void MainWindow::onNoteFont() {
+    ChooseFont(this, m_ui.noteText);
 }
 
-void MainWindow::ChgTXTColor1Click() {
+void MainWindow::onTextBackground() {
     QColorDialog dialog(m_textBackground, this);
     dialog.setObjectName(QStringLiteral("ColorDialog"));
     dialog.setWindowTitle(QStringLiteral("改变颜色"));
@@ -172,27 +174,28 @@ void MainWindow::ChgTXTColor1Click() {
     // The two panes and the panels behind them, margins included; kept
     // through skin changes, gone at the next start.
     const QString colour = m_textBackground.name();
-    m_ui.PanelMain->setStyleSheet(
-        QStringLiteral("QWidget#PanelMain, QFrame#PanelLeft, QFrame#PanelRight, QFrame#PanelTop, "
-                       "QFrame#PanelBottom, QTextEdit#RichMain { background: %1; }")
+    m_ui.mainTextArea->setStyleSheet(
+        QStringLiteral("QWidget#mainTextArea, QFrame#mainMarginLeft, QFrame#mainMarginRight, "
+                       "QFrame#mainMarginTop, "
+                       "QFrame#mainMarginBottom, QTextEdit#mainText { background: %1; }")
             .arg(colour));
-    m_ui.Panel2->setStyleSheet(QStringLiteral("QWidget#Panel2, QFrame#PanelBZTop1, "
-                                              "QFrame#PanelBZBoot1, QTextEdit#RichZZhBZh "
-                                              "{ background: %1; }")
-                                   .arg(colour));
+    m_ui.notePanel->setStyleSheet(QStringLiteral("QWidget#notePanel, QFrame#noteMarginTop, "
+                                                 "QFrame#noteMarginBottom, QTextEdit#noteText "
+                                                 "{ background: %1; }")
+                                      .arg(colour));
 }
 
 // ---- Category bar ---------------------------------------------------------------
 
-void MainWindow::PanelCaiDanResize() {
+void MainWindow::fitCategoryBar() {
     // The bar's layout places the strip; its width is bounded here, before
     // the layout runs, so the window can still be made narrower.
-    const int width = m_ui.PanelCaiDan->width() - m_ui.SouSuo->width() - kCategoryBarGap;
-    m_ui.ScrollPanel1->setMaximumWidth(std::max(0, width));
+    const int width = m_ui.categoryBar->width() - m_ui.searchButton->width() - kCategoryBarGap;
+    m_ui.categoryScroller->setMaximumWidth(std::max(0, width));
 }
 
 void MainWindow::scrollCategoryStrip(int step) {
-    QScrollBar* bar = m_ui.ScrollPanel1->horizontalScrollBar();
+    QScrollBar* bar = m_ui.categoryScroller->horizontalScrollBar();
     bar->setValue(bar->value() + step);
 }
 
@@ -200,36 +203,36 @@ void MainWindow::syncStripArrows() {
     if (m_stripLeft == nullptr) {
         return;
     }
-    const QScrollBar* bar = m_ui.ScrollPanel1->horizontalScrollBar();
-    const int height = m_ui.ScrollPanel1->height();
+    const QScrollBar* bar = m_ui.categoryScroller->horizontalScrollBar();
+    const int height = m_ui.categoryScroller->height();
     m_stripLeft->setGeometry(0, 0, kStripArrowWidth, height);
-    m_stripRight->setGeometry(m_ui.ScrollPanel1->width() - kStripArrowWidth, 0, kStripArrowWidth,
-                              height);
+    m_stripRight->setGeometry(m_ui.categoryScroller->width() - kStripArrowWidth, 0,
+                              kStripArrowWidth, height);
     m_stripLeft->setVisible(bar->value() > bar->minimum());
     m_stripRight->setVisible(bar->value() < bar->maximum());
     m_stripLeft->raise();
     m_stripRight->raise();
 }
 
-// ---- About box and help -----------------------------------------------------------
+// ---- actionAbout box and help -----------------------------------------------------------
 
-void MainWindow::AboutExecute() {
+void MainWindow::onAbout() {
     AboutDialog box(m_services.collectionRoot, m_services.programFolder, this);
     box.PageControl1->setCurrentIndex(0);
     guarded([&box] { box.LoadTexts(); });
     box.exec();
 }
 
-void MainWindow::JianjieExecute() {
+void MainWindow::onIntroduction() {
     const std::filesystem::path companion =
         storage::ResolvePath(m_services.programFolder, kCompanionProgram);
     std::error_code error;
     if (std::filesystem::is_regular_file(companion, error)) {
-        m_services.desktop.startProgram(QString::fromStdString(companion.string()),
+        m_services.desktop.startProgram(platform::FromPath(companion),
                                         {QStringLiteral("2"), QStringLiteral("0")});
         return;
     }
-    AboutExecute();
+    onAbout();
 }
 
 } // namespace workbench

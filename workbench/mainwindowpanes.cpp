@@ -2,6 +2,7 @@
 // the edit commands, the bookmark menu, help and the window's events.
 #include "platform/desktop.h"
 #include "platform/paths.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/errors.h"
 #include "workbench/appearance.h"
@@ -34,16 +35,11 @@ namespace {
 constexpr int kMainLineSpacing = 160; // percent: room between the lines of a poem
 constexpr int kNoteLineSpacing = 145;
 
-QString FromU16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 /// The pane's text exactly as typed: toPlainText() would turn no-break
 /// spaces into plain ones; block separators are line breaks (see
 /// PaneTextToLines).
 std::u16string PaneText(const QTextEdit* pane) {
-    const QString raw = pane->document()->toRawText();
-    return std::u16string(reinterpret_cast<const char16_t*>(raw.utf16()), std::size_t(raw.size()));
+    return platform::ToU16(pane->document()->toRawText());
 }
 
 } // namespace
@@ -53,8 +49,8 @@ std::u16string PaneText(const QTextEdit* pane) {
 void MainWindow::selectEntryRow(int row) {
     m_selectingRow = true;
     const QModelIndex index = m_titles.index(row);
-    m_ui.ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    m_ui.ListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_ui.entryList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_ui.entryList->scrollTo(index, QAbstractItemView::PositionAtCenter);
     m_selectingRow = false;
 }
 
@@ -62,24 +58,21 @@ void MainWindow::onEntryRowActivated(int row) {
     if (m_loading || m_selectingRow || row < 0 || row == m_shownRow) {
         return;
     }
-    ListBox1ListBoxClick();
+    onEntryClicked();
 }
 
-void MainWindow::ListBox1ListBoxClick() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { showCurrentEntry(); });
+void MainWindow::onEntryClicked() {
+    runCommand([this] { showCurrentEntry(); });
 }
 
 void MainWindow::showCurrentEntry() {
-    const QModelIndex current = m_ui.ListBox1->currentIndex();
+    const QModelIndex current = m_ui.entryList->currentIndex();
     const int row = current.isValid() ? current.row() : -1;
     if (IsCategory(m_model.currentCategory())) {
         if (!m_model.libraryLoaded()) {
             return; // the container holds no library of this category
         }
-        ResetScrollBars();
+        resetScrollBars();
         storeEdits();
         const platform::WaitCursor wait;
         m_model.setEntryIndex(row);
@@ -87,7 +80,7 @@ void MainWindow::showCurrentEntry() {
         showTexts(m_model.EntryTexts(row));
         updatePaneWritability();
     } else {
-        ResetScrollBars();
+        resetScrollBars();
         const platform::WaitCursor wait;
         m_shownRow = row;
         showTexts(m_model.ResultTexts(row));
@@ -95,16 +88,13 @@ void MainWindow::showCurrentEntry() {
     clearModifiedMarks();
 }
 
-void MainWindow::ListEnter() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { showPreface(); });
+void MainWindow::onEntryListEntered() {
+    runCommand([this] { showPreface(); });
 }
 
 void MainWindow::showPreface() {
     if (!m_model.libraryLoaded() || !IsCategory(m_model.currentCategory()) ||
-        m_ui.List->currentIndex() < 0 || m_model.entryIndex() == -1) {
+        m_ui.librarySelector->currentIndex() < 0 || m_model.entryIndex() == -1) {
         return;
     }
     storeEdits();
@@ -115,54 +105,45 @@ void MainWindow::showPreface() {
     updatePaneWritability();
 }
 
-void MainWindow::ResetScrollBars() {
-    m_ui.RichMain->verticalScrollBar()->setValue(0);
-    m_ui.RichZZhBZh->verticalScrollBar()->setValue(0);
+void MainWindow::resetScrollBars() {
+    m_ui.mainText->verticalScrollBar()->setValue(0);
+    m_ui.noteText->verticalScrollBar()->setValue(0);
 }
 
 // ---- The active editor --------------------------------------------------------
 
-void MainWindow::RichMainMouseDown() {
+void MainWindow::onMainTextPressed() {
     // The pane pressed has the focus by now (a press focuses before the
     // pane sees it); find and replace work in the active editor.
-    if (m_ui.RichMain->hasFocus()) {
+    if (m_ui.mainText->hasFocus()) {
         m_model.setActiveEditor(1);
-    } else if (m_ui.RichZZhBZh->hasFocus()) {
+    } else if (m_ui.noteText->hasFocus()) {
         m_model.setActiveEditor(2);
     }
 }
 
-void MainWindow::PanelLeftClick() {
-    m_ui.RichMain->setFocus(Qt::MouseFocusReason);
+void MainWindow::onMainMarginClicked() {
+    m_ui.mainText->setFocus(Qt::MouseFocusReason);
     m_model.setActiveEditor(1);
 }
 
-void MainWindow::PanelBZTop1Click() {
-    m_ui.RichZZhBZh->setFocus(Qt::MouseFocusReason);
+void MainWindow::onNoteMarginClicked() {
+    m_ui.noteText->setFocus(Qt::MouseFocusReason);
     m_model.setActiveEditor(2);
 }
 
 // ---- Saving and the mode ------------------------------------------------------
 
-void MainWindow::SaveKU1Execute() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { saveLibrary(); });
+void MainWindow::onSaveLibrary() {
+    runCommand([this] { saveLibrary(); });
 }
 
-void MainWindow::StoreEdits() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { storeEdits(); });
+void MainWindow::onStoreEdits() {
+    runCommand([this] { storeEdits(); });
 }
 
-void MainWindow::WriteLibrary() {
-    if (m_loading) {
-        return;
-    }
-    guarded([this] { writeLibrary(); });
+void MainWindow::onWriteLibrary() {
+    runCommand([this] { writeLibrary(); });
 }
 
 void MainWindow::saveLibrary() {
@@ -175,7 +156,7 @@ bool MainWindow::applyMode() {
         setPanesWritable(false);
         return false;
     }
-    if (m_ui.RichMain->isReadOnly() && IsCategory(m_model.currentCategory())) {
+    if (m_ui.mainText->isReadOnly() && IsCategory(m_model.currentCategory())) {
         updatePaneWritability();
     }
     return true;
@@ -187,11 +168,11 @@ void MainWindow::storeEdits() {
         return;
     }
     PaneEdits edits;
-    if (m_ui.RichMain->document()->isModified()) {
-        edits.mainText = PaneText(m_ui.RichMain);
+    if (m_ui.mainText->document()->isModified()) {
+        edits.mainText = PaneText(m_ui.mainText);
     }
-    if (m_ui.RichZZhBZh->document()->isModified()) {
-        edits.note = PaneText(m_ui.RichZZhBZh);
+    if (m_ui.noteText->document()->isModified()) {
+        edits.note = PaneText(m_ui.noteText);
     }
     if (m_model.StoreEdits(edits)) {
         clearModifiedMarks();
@@ -216,22 +197,22 @@ void MainWindow::writeLibrary() {
 void MainWindow::syncSaveAction() {
     // Typing not yet stored counts as a change to save: Ctrl+S right after
     // typing stores and writes it.
-    m_ui.SaveKU1->setEnabled(m_model.saveEnabled() || m_ui.RichMain->document()->isModified() ||
-                             m_ui.RichZZhBZh->document()->isModified());
+    m_ui.actionSaveLibrary->setEnabled(m_model.saveEnabled() ||
+                                       m_ui.mainText->document()->isModified() ||
+                                       m_ui.noteText->document()->isModified());
 }
 
 void MainWindow::setModeSelector(int index) {
-    // Runs ComBoZhiDu1Change when the mode shown changes.
-    m_ui.ComBoZhiDu1->setCurrentIndex(index);
+    // Runs onModeSelectorChanged when the mode shown changes.
+    m_ui.modeSelector->setCurrentIndex(index);
 }
 
-void MainWindow::ZhiDu0Click(QAction* item) {
-    // ZhiDu0 and ZhiDu1 name the index of their mode in the selector.
-    setModeSelector(item->objectName().back().digitValue());
+void MainWindow::onModeItemTriggered(QAction* item) {
+    setModeSelector(item == m_ui.actionReadWrite ? 1 : 0);
     syncModeControls(); // the menu check follows the mode actually in force
 }
 
-void MainWindow::ComBoZhiDu1Change(int index) {
+void MainWindow::onModeSelectorChanged(int index) {
     if (m_loading) {
         syncModeControls();
         return;
@@ -246,12 +227,12 @@ void MainWindow::switchMode(int index) {
         // Pending edits are written while read-write mode still applies.
         saveLibrary();
         m_model.setMode(Mode::ReadOnly);
-        m_ui.ZhiDu0->setChecked(true);
+        m_ui.actionReadOnly->setChecked(true);
         m_settings.SettingsAccess("d", kSetSection, "ZhiDu");
         setPanesWritable(false);
     } else if (index == 1) {
         m_model.setMode(Mode::ReadWrite);
-        m_ui.ZhiDu1->setChecked(true);
+        m_ui.actionReadWrite->setChecked(true);
         m_settings.SettingsAccess("w", kSetSection, "ZhiDu", "1");
         updatePaneWritability();
     }
@@ -259,11 +240,11 @@ void MainWindow::switchMode(int index) {
 
 void MainWindow::syncModeControls() {
     const int index = m_model.mode() == Mode::ReadWrite ? 1 : 0;
-    if (m_ui.ComBoZhiDu1->currentIndex() != -1 || index != 0) {
-        const QSignalBlocker blocker(m_ui.ComBoZhiDu1);
-        m_ui.ComBoZhiDu1->setCurrentIndex(index);
+    if (m_ui.modeSelector->currentIndex() != -1 || index != 0) {
+        const QSignalBlocker blocker(m_ui.modeSelector);
+        m_ui.modeSelector->setCurrentIndex(index);
     }
-    (index == 1 ? m_ui.ZhiDu1 : m_ui.ZhiDu0)->setChecked(true);
+    (index == 1 ? m_ui.actionReadWrite : m_ui.actionReadOnly)->setChecked(true);
 }
 
 // ---- Panes --------------------------------------------------------------------
@@ -271,16 +252,16 @@ void MainWindow::syncModeControls() {
 void MainWindow::setPaneText(QTextEdit* pane, const std::u16string& text) {
     QTextDocument* document = pane->document();
     document->setUndoRedoEnabled(false);
-    pane->setPlainText(FromU16(text));
-    ApplyLineSpacing(pane, pane == m_ui.RichMain ? kMainLineSpacing : kNoteLineSpacing);
+    pane->setPlainText(platform::FromU16(text));
+    ApplyLineSpacing(pane, pane == m_ui.mainText ? kMainLineSpacing : kNoteLineSpacing);
     pane->moveCursor(QTextCursor::Start);
     document->setUndoRedoEnabled(true);
     document->setModified(false);
 }
 
 void MainWindow::showTexts(const PaneTexts& texts) {
-    setPaneText(m_ui.RichMain, texts.mainText);
-    setPaneText(m_ui.RichZZhBZh, texts.note);
+    setPaneText(m_ui.mainText, texts.mainText);
+    setPaneText(m_ui.noteText, texts.note);
 }
 
 void MainWindow::clearPanes() {
@@ -288,12 +269,12 @@ void MainWindow::clearPanes() {
 }
 
 void MainWindow::clearModifiedMarks() {
-    m_ui.RichMain->document()->setModified(false);
-    m_ui.RichZZhBZh->document()->setModified(false);
+    m_ui.mainText->document()->setModified(false);
+    m_ui.noteText->document()->setModified(false);
 }
 
 void MainWindow::setPanesWritable(bool writable) {
-    for (QTextEdit* pane : {m_ui.RichMain, m_ui.RichZZhBZh}) {
+    for (QTextEdit* pane : {m_ui.mainText, m_ui.noteText}) {
         if (pane->isReadOnly() == !writable) {
             continue;
         }
@@ -314,7 +295,7 @@ void MainWindow::updatePaneWritability() {
 void MainWindow::refreshLineCounter() {
     // Lines as the pane shows them, wrapped lines counted one by one; the
     // empty line after a final line break is not counted.
-    const QTextDocument* document = m_ui.RichMain->document();
+    const QTextDocument* document = m_ui.mainText->document();
     int lines = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
@@ -323,51 +304,51 @@ void MainWindow::refreshLineCounter() {
     if (document->lastBlock().length() <= 1) {
         --lines;
     }
-    m_ui.ZhWenHang->setText(m_ui.RichMain->statusTip() + QStringLiteral("：") +
-                            QString::number(std::max(0, lines)) + QStringLiteral("行"));
+    m_ui.lineCounter->setText(m_ui.mainText->statusTip() + QStringLiteral("：") +
+                              QString::number(std::max(0, lines)) + QStringLiteral("行"));
 }
 
-void MainWindow::PanelMainResize() {
-    const int margin = m_ui.PanelMain->width() / 6;
-    m_ui.PanelLeft->setFixedWidth(margin);
-    m_ui.PanelRight->setFixedWidth(margin);
+void MainWindow::fitMainTextArea() {
+    const int margin = m_ui.mainTextArea->width() / 6;
+    m_ui.mainMarginLeft->setFixedWidth(margin);
+    m_ui.mainMarginRight->setFixedWidth(margin);
     refreshLineCounter();
 }
 
 void MainWindow::editCommand(QAction* action) {
     QWidget* focus = QApplication::focusWidget();
     if (auto* pane = qobject_cast<QTextEdit*>(focus)) {
-        if (action == m_ui.EditUndo1) {
+        if (action == m_ui.actionUndo) {
             pane->undo();
-        } else if (action == m_ui.EditCopy1) {
+        } else if (action == m_ui.actionCopy) {
             pane->copy();
-        } else if (action == m_ui.EditCut1) {
+        } else if (action == m_ui.actionCut) {
             pane->cut();
-        } else if (action == m_ui.EditPaste1) {
+        } else if (action == m_ui.actionPaste) {
             pane->paste();
-        } else if (action == m_ui.EditDelete1) {
+        } else if (action == m_ui.actionDelete) {
             if (!pane->isReadOnly()) {
                 pane->textCursor().removeSelectedText();
             }
-        } else if (action == m_ui.EditSelectAll1) {
+        } else if (action == m_ui.actionSelectAll) {
             pane->selectAll();
         }
     } else if (auto* list = qobject_cast<QAbstractItemView*>(focus)) {
-        if (action == m_ui.EditSelectAll1) {
+        if (action == m_ui.actionSelectAll) {
             list->selectAll();
         }
     } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (action == m_ui.EditUndo1) {
+        if (action == m_ui.actionUndo) {
             line->undo();
-        } else if (action == m_ui.EditCopy1) {
+        } else if (action == m_ui.actionCopy) {
             line->copy();
-        } else if (action == m_ui.EditCut1) {
+        } else if (action == m_ui.actionCut) {
             line->cut();
-        } else if (action == m_ui.EditPaste1) {
+        } else if (action == m_ui.actionPaste) {
             line->paste();
-        } else if (action == m_ui.EditDelete1) {
+        } else if (action == m_ui.actionDelete) {
             line->del();
-        } else if (action == m_ui.EditSelectAll1) {
+        } else if (action == m_ui.actionSelectAll) {
             line->selectAll();
         }
     }
@@ -375,11 +356,11 @@ void MainWindow::editCommand(QAction* action) {
 
 // ---- Bookmarks menu and help --------------------------------------------------
 
-void MainWindow::SQup1Click() {
+void MainWindow::onRefreshBookmarks() {
     // The first two items (书签设置 and a separator) stay.
-    const QList<QAction*> items = m_ui.BookmarkMenu->actions();
+    const QList<QAction*> items = m_ui.bookmarkMenu->actions();
     for (qsizetype i = 2; i < items.size(); ++i) {
-        m_ui.BookmarkMenu->removeAction(items[i]);
+        m_ui.bookmarkMenu->removeAction(items[i]);
         items[i]->deleteLater();
     }
     storage::IniFile copy;
@@ -394,12 +375,12 @@ void MainWindow::SQup1Click() {
     }
 }
 
-void MainWindow::HelpFExecute() {
+void MainWindow::onHelp() {
     const std::filesystem::path readme =
         platform::ShippedFileFor("Readme.txt", m_services.collectionRoot, m_services.programFolder);
     std::error_code error;
     if (std::filesystem::is_regular_file(readme, error)) {
-        m_services.desktop.openFile(QString::fromStdString(readme.string()));
+        m_services.desktop.openFile(platform::FromPath(readme));
     }
 }
 
@@ -420,24 +401,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (watched == m_ui.RichMain->viewport() || watched == m_ui.RichZZhBZh->viewport()) {
-            RichMainMouseDown();
+        if (watched == m_ui.mainText->viewport() || watched == m_ui.noteText->viewport()) {
+            onMainTextPressed();
         }
         break;
     case QEvent::FocusIn:
-        if (watched == m_ui.List) {
+        if (watched == m_ui.librarySelector) {
             // Entering the library selector shows the preface; the focus
             // coming back from its drop-down list or from another window
             // is no entering.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-                ListEnter();
+                onEntryListEntered();
             }
         }
         break;
     case QEvent::Resize:
-        if (watched == m_ui.PanelMain) {
-            PanelMainResize();
+        if (watched == m_ui.mainTextArea) {
+            fitMainTextArea();
         }
         break;
     default:

@@ -9,6 +9,7 @@
 // results, so no two searches and no search and library ever meet.
 #include "platform/desktop.h"
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "workbench/finddialogs.h"
 #include "workbench/fulltextsearch.h"
@@ -51,10 +52,6 @@ QString TrimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-std::u16string ToU16(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
-}
-
 std::uint64_t NextSearchId() {
     static std::atomic<std::uint64_t> last{0};
     return ++last;
@@ -80,17 +77,17 @@ void MainWindow::SearchRunDeleter::operator()(SearchRun* run) const {
 }
 
 void MainWindow::connectSearchHandlers() {
-    connect(m_ui.ButtonStartFind, &QPushButton::clicked, this, [this] { ButtonStartFindClick(); });
-    connect(m_ui.EditFind, &QLineEdit::returnPressed, this, [this] { ButtonStartFindClick(); });
-    connect(m_ui.ButtonTinZhiSS1, &QPushButton::clicked, this, [this] { ButtonTinZhiSS1Click(); });
-    connect(m_ui.ButtonZhuanDao1, &QPushButton::clicked, this, [this] { ButtonZhuanDao1Click(); });
+    connect(m_ui.searchStartButton, &QPushButton::clicked, this, [this] { onSearchStart(); });
+    connect(m_ui.searchTerm, &QLineEdit::returnPressed, this, [this] { onSearchStart(); });
+    connect(m_ui.searchStopButton, &QPushButton::clicked, this, [this] { onSearchStop(); });
+    connect(m_ui.searchGoToButton, &QPushButton::clicked, this, [this] { onSearchGoTo(); });
 }
 
 bool MainWindow::searchRunning() const {
     return m_search != nullptr;
 }
 
-void MainWindow::ButtonStartFindClick() {
+void MainWindow::onSearchStart() {
     if (m_loading || IsCategory(m_model.currentCategory())) {
         return;
     }
@@ -98,8 +95,8 @@ void MainWindow::ButtonStartFindClick() {
 }
 
 void MainWindow::startSearch() {
-    const QString term = TrimBlanks(m_ui.EditFind->text());
-    m_ui.EditFind->setText(term);
+    const QString term = TrimBlanks(m_ui.searchTerm->text());
+    m_ui.searchTerm->setText(term);
     if (term.isEmpty()) {
         return;
     }
@@ -110,15 +107,15 @@ void MainWindow::startSearch() {
     clearPanes();
     SearchRequest request;
     request.collectionRoot = m_model.collectionRoot();
-    request.term = ToU16(term);
-    request.scope =
-        m_ui.RadioBox1->isChecked() ? SearchScope::PoetryCategories : SearchScope::AllCategories;
+    request.term = platform::ToU16(term);
+    request.scope = m_ui.searchPoetryOnly->isChecked() ? SearchScope::PoetryCategories
+                                                       : SearchScope::AllCategories;
     request.caption = m_applicationTitle.toStdString();
     request.categoryLabels = {
-        m_ui.ShiciKu->text().toStdString(), m_ui.KuoZhanKu->text().toStdString(),
-        m_ui.YongHuKu->text().toStdString(), m_ui.QiTaKu->text().toStdString()};
+        m_ui.poetryButton->text().toStdString(), m_ui.extensionButton->text().toStdString(),
+        m_ui.userButton->text().toStdString(), m_ui.educationButton->text().toStdString()};
 
-    m_ui.ButtonZhuanDao1->setEnabled(false);
+    m_ui.searchGoToButton->setEnabled(false);
     m_model.StringList().Clear();
     const std::uint64_t id = NextSearchId();
     std::unique_ptr<SearchRun, SearchRunDeleter> run(new SearchRun(id)); // the busy cursor
@@ -155,17 +152,17 @@ void MainWindow::startSearch() {
             Qt::QueuedConnection);
     });
     m_search = std::move(run);
-    m_ui.ButtonTinZhiSS1->setEnabled(true);
+    m_ui.searchStopButton->setEnabled(true);
 }
 
 void MainWindow::showSearchProgress(const QString& libraryName) {
     m_clearStatus.stop();
     const QString text = kSearching + libraryName;
     showStatus(text);
-    m_ui.LabelSLED->setText(text);
+    m_ui.searchStatus->setText(text);
 }
 
-void MainWindow::ButtonTinZhiSS1Click() {
+void MainWindow::onSearchStop() {
     if (m_search) {
         m_search->worker.request_stop();
     }
@@ -176,18 +173,18 @@ void MainWindow::abandonSearch() {
         return;
     }
     m_search.reset(); // stops and joins the worker, restores the cursor
-    m_ui.ButtonTinZhiSS1->setEnabled(false);
-    m_ui.LabelSLED->clear();
-    m_ui.bsSkinStatusPanel1->clear();
+    m_ui.searchStopButton->setEnabled(false);
+    m_ui.searchStatus->clear();
+    m_ui.messagePanel->clear();
 }
 
 void MainWindow::finishSearch() {
     m_search->worker.join(); // it has posted its outcome and is ending
     showStatus(kSearchDone);
-    m_ui.ButtonTinZhiSS1->setEnabled(false);
-    m_ui.LabelSLED->setText(kSearchDone);
-    m_ui.bsSkinStatusPanel1->repaint();
-    m_ui.LabelSLED->repaint();
+    m_ui.searchStopButton->setEnabled(false);
+    m_ui.searchStatus->setText(kSearchDone);
+    m_ui.messagePanel->repaint();
+    m_ui.searchStatus->repaint();
 
     // "搜索完毕！" stands a moment before the listing; the window is not held
     // meanwhile, and whatever abandons the search then also drops the listing.
@@ -214,9 +211,9 @@ void MainWindow::listSearchOutcome(std::uint64_t id) {
     m_model.StringList() = std::move(outcome.results);
     guarded([this] { listSearchResults(); });
     const int rows = m_titles.rowCount();
-    m_ui.ButtonZhuanDao1->setEnabled(rows > 0);
+    m_ui.searchGoToButton->setEnabled(rows > 0);
     if (rows > 0) {
-        m_ui.LabelSLED->setText(kFoundPrefix + QString::number(rows) + kFoundSuffix);
+        m_ui.searchStatus->setText(kFoundPrefix + QString::number(rows) + kFoundSuffix);
     }
     if (!outcome.failures.empty()) {
         QStringList messages;
@@ -227,24 +224,24 @@ void MainWindow::listSearchOutcome(std::uint64_t id) {
     }
 }
 
-void MainWindow::ButtonZhuanDao1Click() {
+void MainWindow::onSearchGoTo() {
     if (m_loading) {
         return;
     }
     // The term goes into the find dialog, so F3 goes on looking for it; the
     // dialog's options (match case, whole word) apply.
     FindDialog& dialog = findDialog();
-    dialog.setFindText(m_ui.EditFind->text());
+    dialog.setFindText(m_ui.searchTerm->text());
     const QString text = dialog.findText();
     const FindOptions options = dialog.options();
-    for (QTextEdit* pane : {m_ui.RichMain, m_ui.RichZZhBZh}) {
+    for (QTextEdit* pane : {m_ui.mainText, m_ui.noteText}) {
         pane->setFocus(Qt::OtherFocusReason);
-        m_model.setActiveEditor(pane == m_ui.RichMain ? 1 : 2);
-        if (FindStep(text, options)) {
+        m_model.setActiveEditor(pane == m_ui.mainText ? 1 : 2);
+        if (findStep(text, options)) {
             return;
         }
     }
-    m_ui.RichMain->setFocus(Qt::OtherFocusReason);
+    m_ui.mainText->setFocus(Qt::OtherFocusReason);
     m_model.setActiveEditor(1);
 }
 

@@ -1,10 +1,11 @@
 // The main window: import and export. Library files are copied into the
 // category and out of it byte for byte (librarytransfer.h); text files become
-// entries through AddEntry; the main text of the entry shown is saved as a
+// entries through addEntry; the main text of the entry shown is saved as a
 // text file. Every file dialog starts in the user's desktop folder.
 #include "platform/desktop.h"
 #include "platform/filedialogs.h"
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "workbench/librarymanagement.h"
 #include "workbench/librarytransfer.h"
 #include "workbench/mainwindow.h"
@@ -17,10 +18,6 @@
 
 namespace workbench {
 namespace {
-
-std::filesystem::path ToPath(const QString& text) {
-    return std::filesystem::path(text.toStdU16String());
-}
 
 QString FileName(const QString& path) {
     return QFileInfo(path).fileName();
@@ -38,7 +35,7 @@ platform::FileDialogs& MainWindow::fileDialogs() {
     return *m_screenDialogs;
 }
 
-void MainWindow::DaoRu1Click() {
+void MainWindow::onImportLibraries() {
     if (m_loading) {
         return;
     }
@@ -54,7 +51,8 @@ void MainWindow::DaoRu1Click() {
     }
     guarded([&] {
         for (const QString& path : paths) {
-            const ImportResult result = ImportLibraryFile(m_model.categoryFolder(), ToPath(path));
+            const ImportResult result =
+                ImportLibraryFile(m_model.categoryFolder(), platform::ToPath(path));
             switch (result.outcome) {
             case ImportOutcome::Missing:
                 continue;
@@ -93,7 +91,7 @@ void MainWindow::DaoRu1Click() {
     });
 }
 
-void MainWindow::DaoChu1Click() {
+void MainWindow::onExportLibrary() {
     if (m_loading) {
         return;
     }
@@ -105,8 +103,7 @@ void MainWindow::DaoChu1Click() {
     // memory from another category.
     const bool loaded = m_model.libraryLoaded();
     const std::filesystem::path source = m_model.libraryPath();
-    const QString sourceName =
-        loaded ? QString::fromStdU16String(source.filename().u16string()) : QString();
+    const QString sourceName = loaded ? platform::FromPath(source.filename()) : QString();
     const QString target = fileDialogs().saveFileName(
         QStringLiteral("导出当前库文件"), m_services.desktop.desktopFolder(), sourceName,
         QStringLiteral("诗词库文件[*.qmc]|*.qmc"));
@@ -116,7 +113,7 @@ void MainWindow::DaoChu1Click() {
     }
     bool exported = false;
     try {
-        exported = ExportLibraryFile(source, ToPath(target));
+        exported = ExportLibraryFile(source, platform::ToPath(target));
     } catch (const std::exception&) {
         exported = false; // reported below like any failed copy
     }
@@ -124,7 +121,7 @@ void MainWindow::DaoChu1Click() {
         sourceName + (exported ? QStringLiteral(" 导出成功!") : QStringLiteral(" 导出失败!")));
 }
 
-void MainWindow::DaoRuTxt1Click() {
+void MainWindow::onImportTextFiles() {
     if (m_loading || !IsCategory(m_model.currentCategory())) {
         return;
     }
@@ -139,11 +136,11 @@ void MainWindow::DaoRuTxt1Click() {
         QStringLiteral("导入文本文件"), m_services.desktop.desktopFolder(), QString(),
         QStringLiteral("文本文件[*.txt,*.rtf]|*.txt;*.rtf"));
     for (const QString& path : paths) {
-        AddEntry(path, true);
+        addEntry(path, true);
     }
 }
 
-void MainWindow::SaveAsTxt1Click() {
+void MainWindow::onSaveAsText() {
     if (m_loading) {
         return;
     }
@@ -153,7 +150,9 @@ void MainWindow::SaveAsTxt1Click() {
     if (target.isEmpty()) {
         return;
     }
-    guarded([&] { SaveTextFile(ToPath(target), m_ui.RichMain->toPlainText().toStdU16String()); });
+    guarded([&] {
+        SaveTextFile(platform::ToPath(target), m_ui.mainText->toPlainText().toStdU16String());
+    });
 }
 
 } // namespace workbench

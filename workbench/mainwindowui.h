@@ -31,142 +31,142 @@ namespace workbench {
 class MarginPanel;
 class PageArrows;
 
-struct Quillmere1Ui {
+struct MainWindowUi {
     // Menu bar and its menus.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* FileMenu = nullptr;      // 文件[&F]
-    QMenu* OperateMenu = nullptr;   // 操作[&O]
-    QMenu* ModeMenu = nullptr;      // 操作 ▸ 读写模式
-    QMenu* EditMenu = nullptr;      // 编辑[&E]
-    QMenu* BookmarkMenu = nullptr;  // 书签[&Q]
-    QMenu* BookmarkSetup = nullptr; // 书签 ▸ 书签设置
-    QMenu* SettingsMenu = nullptr;  // 设置[&S]
-    QMenu* SkinMenu = nullptr;      // 界面[&I]
-    QMenu* HelpMenu = nullptr;      // 帮助[&H]
+    QMenuBar* menuBar = nullptr;
+    QMenu* fileMenu = nullptr;          // 文件[&F]
+    QMenu* operateMenu = nullptr;       // 操作[&O]
+    QMenu* modeMenu = nullptr;          // 操作 ▸ 读写模式
+    QMenu* editMenu = nullptr;          // 编辑[&E]
+    QMenu* bookmarkMenu = nullptr;      // 书签[&Q]
+    QMenu* bookmarkSetupMenu = nullptr; // 书签 ▸ 书签设置
+    QMenu* settingsMenu = nullptr;      // 设置[&S]
+    QMenu* skinMenu = nullptr;          // 界面[&I]
+    QMenu* helpMenu = nullptr;          // 帮助[&H]
 
-    QAction* SaveAsTxt1 = nullptr;
-    QAction* DaoRuTxt1 = nullptr;
-    QAction* DaoRu1 = nullptr;
-    QAction* DaoChu1 = nullptr;
-    QAction* DaoChuExe1 = nullptr;
+    QAction* actionSaveAsText = nullptr;
+    QAction* actionImportTextFiles = nullptr;
+    QAction* actionImportLibraries = nullptr;
+    QAction* actionExportLibrary = nullptr;
+    QAction* actionExportEbook = nullptr; // also in libraryMenu
 
-    QAction* SaveKU1 = nullptr;
-    QActionGroup* ModeGroup = nullptr;
-    QAction* ZhiDu0 = nullptr;
-    QAction* ZhiDu1 = nullptr;
-    QAction* N49 = nullptr; // 新建项目...   (action NewJ)
-    QAction* N50 = nullptr; // 新建库...     (action NewKu)
-    QAction* N51 = nullptr; // 重命名库...
-    QAction* N52 = nullptr; // 删除库
-    QAction* N53 = nullptr; // 库排序...
-    QAction* N54 = nullptr; // separator
-    QAction* N55 = nullptr; // 项目重命名...
-    QAction* N56 = nullptr; // 删除项目
+    QAction* actionSaveLibrary = nullptr;
+    QActionGroup* modeGroup = nullptr;
+    QAction* actionReadOnly = nullptr;
+    QAction* actionReadWrite = nullptr;
+    QAction* actionNewEntry = nullptr;      // 新建项目... (also in entryMenu)
+    QAction* actionNewLibrary = nullptr;    // 新建库... (also in libraryMenu)
+    QAction* actionRenameLibrary = nullptr; // 重命名库... (also in libraryMenu)
+    QAction* actionDeleteLibrary = nullptr; // 删除库
+    QAction* actionSortLibraries = nullptr; // 库排序...
+    QAction* entrySeparator = nullptr;      // separator
+    QAction* actionRenameEntry = nullptr;   // 项目重命名...
+    QAction* actionDeleteEntry = nullptr;   // 删除项目
 
-    QAction* EditUndo1 = nullptr;
-    QAction* EditCopy1 = nullptr;
-    QAction* EditCut1 = nullptr;
-    QAction* EditPaste1 = nullptr;
-    QAction* EditDelete1 = nullptr;
-    QAction* EditSelectAll1 = nullptr;
-    QAction* FindTxt1 = nullptr;
-    QAction* FindNext1 = nullptr;
-    QAction* RespTH1 = nullptr;
+    QAction* actionUndo = nullptr;
+    QAction* actionCopy = nullptr;
+    QAction* actionCut = nullptr;
+    QAction* actionPaste = nullptr;
+    QAction* actionDelete = nullptr;
+    QAction* actionSelectAll = nullptr;
+    QAction* actionFind = nullptr;
+    QAction* actionFindNext = nullptr;
+    QAction* actionReplace = nullptr;
 
-    QAction* SQadd1 = nullptr;
-    QAction* SQdel1 = nullptr;
-    QAction* SQup1 = nullptr;
+    QAction* actionAddBookmark = nullptr;
+    QAction* actionDeleteBookmarks = nullptr;
+    QAction* actionRefreshBookmarks = nullptr;
 
-    QAction* ChgZhengWenZT1 = nullptr;
-    QAction* ChgBeiZhuZT1 = nullptr;
-    QAction* ChgTXTColor1 = nullptr;
+    QAction* actionMainTextFont = nullptr;
+    QAction* actionNoteFont = nullptr;
+    QAction* actionTextBackground = nullptr;
 
-    QActionGroup* SkinGroup = nullptr;
-    QAction* N19 = nullptr; // 汉风
-    QAction* N20 = nullptr; // 辉煌
-    QAction* N30 = nullptr; // 淡雅
-    QAction* N57 = nullptr; // 光辉
+    QActionGroup* skinGroup = nullptr;
+    QAction* actionSkinHanFeng = nullptr;  // 汉风
+    QAction* actionSkinHuiHuang = nullptr; // 辉煌
+    QAction* actionSkinDanYa = nullptr;    // 淡雅
+    QAction* actionSkinGuangHui = nullptr; // 光辉
 
-    QAction* Jianjie = nullptr;
-    QAction* About = nullptr;
-    QAction* HelpF = nullptr;
+    QAction* actionIntroduction = nullptr;
+    QAction* actionAbout = nullptr;
+    QAction* actionHelp = nullptr;
 
     // Pop-up menu of both text panes.
-    QMenu* bsSkinPopupMenu1 = nullptr;
+    QMenu* paneMenu = nullptr;
     // Pop-up menu of the entry list.
-    QMenu* ListPop = nullptr;
-    QAction* NewJ = nullptr;
-    QAction* ReName = nullptr;
-    QAction* DelXM = nullptr;
-    QAction* ShuaxinList = nullptr;
-    QAction* CopyListIT1 = nullptr;
-    QAction* NCOPYxm = nullptr; // 复制项目 (action XMcopy)
-    QAction* XMcut = nullptr;
-    QAction* XMpes = nullptr;
+    QMenu* entryMenu = nullptr;
+    // The entry menu's own items for actionRenameEntry and actionDeleteEntry:
+    // other captions, enabled only with a selection, Delete as shortcut.
+    QAction* entryMenuRename = nullptr;
+    QAction* entryMenuDelete = nullptr;
+    QAction* actionRefreshList = nullptr;
+    QAction* actionCopyTitleList = nullptr;
+    QAction* actionCopyEntries = nullptr; // 复制项目
+    QAction* actionCutEntries = nullptr;
+    QAction* actionPasteEntries = nullptr;
     // Pop-up menu of the library selector.
-    QMenu* PopupList = nullptr;
-    QAction* N18 = nullptr; // 新建库... (action NewKu)
-    QAction* RnameKu = nullptr;
-    QAction* DelKu = nullptr;
-    QAction* PaiXu = nullptr;
-    QAction* N44 = nullptr; // 导出库为电子书... (action DaoChuExe1)
+    QMenu* libraryMenu = nullptr;
+    // Its own items for actionDeleteLibrary and actionSortLibraries (other
+    // captions).
+    QAction* libraryMenuDelete = nullptr;
+    QAction* libraryMenuSort = nullptr;
 
     // Category bar.
-    QWidget* PanelCaiDan = nullptr;
-    QScrollArea* ScrollPanel1 = nullptr;
-    QButtonGroup* CategoryGroup = nullptr; // the eleven buttons; id = category number
-    QToolButton* ShiciKu = nullptr;
-    QToolButton* JindianKu = nullptr;
-    QToolButton* HeJiKu = nullptr;
-    QToolButton* KuoZhanKu = nullptr;
-    QToolButton* ShouCangKu = nullptr;
-    QToolButton* WenXueKu = nullptr;
-    QToolButton* QiTaKu = nullptr;
-    QToolButton* GuoWaiKu = nullptr;
-    QToolButton* LiZhiKu1 = nullptr;
-    QToolButton* YongHuKu = nullptr;
-    QToolButton* SouSuo = nullptr;
+    QWidget* categoryBar = nullptr;
+    QScrollArea* categoryScroller = nullptr;
+    QButtonGroup* categoryGroup = nullptr; // the eleven buttons; id = category number
+    QToolButton* poetryButton = nullptr;
+    QToolButton* classicsButton = nullptr;
+    QToolButton* collectionsButton = nullptr;
+    QToolButton* extensionButton = nullptr;
+    QToolButton* favouritesButton = nullptr;
+    QToolButton* literatureButton = nullptr;
+    QToolButton* educationButton = nullptr;
+    QToolButton* foreignButton = nullptr;
+    QToolButton* inspirationButton = nullptr;
+    QToolButton* userButton = nullptr;
+    QToolButton* searchButton = nullptr;
 
     // Library column.
-    QWidget* KuList = nullptr;
-    QWidget* Panel1 = nullptr;
-    QComboBox* List = nullptr;
-    PageArrows* bsSkinUpDown1 = nullptr;
-    QWidget* PanelFind = nullptr;
-    QLineEdit* EditFind = nullptr;
-    QPushButton* ButtonStartFind = nullptr;
-    QPushButton* ButtonTinZhiSS1 = nullptr;
-    QPushButton* ButtonZhuanDao1 = nullptr;
-    QLabel* LabelSLED = nullptr;
-    QRadioButton* RadioBox1 = nullptr;
-    QRadioButton* RadioBox2 = nullptr;
-    QListView* ListBox1 = nullptr;
+    QWidget* libraryColumn = nullptr;
+    QWidget* libraryBar = nullptr;
+    QComboBox* librarySelector = nullptr;
+    PageArrows* pageArrows = nullptr;
+    QWidget* searchPanel = nullptr;
+    QLineEdit* searchTerm = nullptr;
+    QPushButton* searchStartButton = nullptr;
+    QPushButton* searchStopButton = nullptr;
+    QPushButton* searchGoToButton = nullptr;
+    QLabel* searchStatus = nullptr;
+    QRadioButton* searchPoetryOnly = nullptr;
+    QRadioButton* searchAllLibraries = nullptr;
+    QListView* entryList = nullptr;
 
-    QSplitter* bsSkinSplitter1 = nullptr;
-    QSplitter* bsSkinSplitter2 = nullptr;
+    QSplitter* columnSplitter = nullptr;
+    QSplitter* textSplitter = nullptr;
 
     // Text area.
-    QWidget* PanelMain = nullptr;
-    MarginPanel* PanelLeft = nullptr;
-    MarginPanel* PanelRight = nullptr;
-    MarginPanel* PanelTop = nullptr;
-    MarginPanel* PanelBottom = nullptr;
-    QTextEdit* RichMain = nullptr;
-    QScrollBar* bsSkinScrollBar1 = nullptr;
-    QWidget* PanelBZhu = nullptr;
-    QWidget* Panel2 = nullptr;
-    MarginPanel* PanelBZTop1 = nullptr;
-    MarginPanel* PanelBZBoot1 = nullptr;
-    QTextEdit* RichZZhBZh = nullptr;
-    QScrollBar* bsSkinScrollBar2 = nullptr;
+    QWidget* mainTextArea = nullptr;
+    MarginPanel* mainMarginLeft = nullptr;
+    MarginPanel* mainMarginRight = nullptr;
+    MarginPanel* mainMarginTop = nullptr;
+    MarginPanel* mainMarginBottom = nullptr;
+    QTextEdit* mainText = nullptr;
+    QScrollBar* mainTextScrollBar = nullptr;
+    QWidget* noteArea = nullptr;
+    QWidget* notePanel = nullptr;
+    MarginPanel* noteMarginTop = nullptr;
+    MarginPanel* noteMarginBottom = nullptr;
+    QTextEdit* noteText = nullptr;
+    QScrollBar* noteTextScrollBar = nullptr;
 
     // Status bar.
-    QStatusBar* bsSkinStatusBar1 = nullptr;
-    QLabel* ZhWenHang = nullptr;
-    QLabel* bsSkinStatusPanel1 = nullptr;
-    QComboBox* ComBoZhiDu1 = nullptr;
+    QStatusBar* statusBar = nullptr;
+    QLabel* lineCounter = nullptr;
+    QLabel* messagePanel = nullptr;
+    QComboBox* modeSelector = nullptr;
 
-    /// The eight 操作 items N49 … N56, hidden in the search view.
+    /// The eight 操作 items actionNewEntry … actionDeleteEntry, hidden in the search view.
     QList<QAction*> entryAndLibraryItems() const;
 
     /// Builds every control into `window`.

@@ -1,5 +1,6 @@
 #include "workbench/titlelist.h"
 
+#include "platform/qtstrings.h"
 #include "storage/textcodec.h"
 
 namespace workbench {
@@ -14,11 +15,6 @@ constexpr qsizetype kClockStride = 128;
 constexpr std::size_t kMaxRemovedRuns = 16;
 
 } // namespace
-
-QString FromStored(const std::string& bytes) {
-    const std::u16string text = storage::DecodeGb18030(bytes);
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
 
 int TitleListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_titles.size());
@@ -133,7 +129,7 @@ TitleBatcher::TitleBatcher(TitleListModel& model, std::function<void(const QStri
 }
 
 void TitleBatcher::add(const std::string& storedTitle) {
-    m_pending.append(FromStored(storedTitle));
+    m_pending.append(platform::FromStored(storedTitle));
     if (m_pending.size() % kClockStride == 0 && m_sinceFlush.elapsed() >= kBatchMs) {
         flush();
     }

@@ -64,7 +64,4 @@ private:
     QElapsedTimer m_sinceFlush;
 };
 
-/// Stored text (GB18030) as a QString.
-QString FromStored(const std::string& bytes);
-
 } // namespace workbench

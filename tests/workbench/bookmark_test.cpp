@@ -82,14 +82,14 @@ private:
     }
     QStringList bookmarkItems() const {
         QStringList names;
-        const QList<QAction*> items = f.control<QMenu>("BookmarkMenu")->actions();
+        const QList<QAction*> items = f.control<QMenu>("bookmarkMenu")->actions();
         for (qsizetype i = 2; i < items.size(); ++i) {
             names << items[i]->data().toString();
         }
         return names;
     }
     void follow(const QString& name) {
-        for (QAction* item : f.control<QMenu>("BookmarkMenu")->actions()) {
+        for (QAction* item : f.control<QMenu>("bookmarkMenu")->actions()) {
             if (item->data().toString() == name) {
                 QVERIFY(item->isEnabled());
                 item->trigger();
@@ -123,7 +123,7 @@ private slots:
         selectInMainText(2, 3);
         f.prompts.expect(ScriptedPrompts::Kind::Input,
                          Repeat(QStringLiteral("月"), 30)); // 60 bytes
-        f.action("SQadd1")->trigger();
+        f.action("actionAddBookmark")->trigger();
         const QString name = Repeat(QStringLiteral("月"), 25) + QStringLiteral("...");
         QCOMPARE(f.prompts.calls().first().title, f.window->applicationTitle());
         QCOMPARE(f.prompts.calls().first().text, QStringLiteral("请输入你想新建的书签名称:"));
@@ -144,7 +144,7 @@ private slots:
         QTest::keyClick(f.mainPane(), Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(f.collection->readSettings().ReadString("SET", "2"), std::string("A&B"));
         QCOMPARE(bookmarkItems(), (QStringList{name, QStringLiteral("A&B")}));
-        QCOMPARE(f.control<QMenu>("BookmarkMenu")->actions().last()->text(),
+        QCOMPARE(f.control<QMenu>("bookmarkMenu")->actions().last()->text(),
                  QStringLiteral("A&&B"));
     }
 
@@ -165,7 +165,7 @@ private slots:
         // 取消 ends the command: nothing is written.
         f.prompts.expect(ScriptedPrompts::Kind::Input, name);
         f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
-        f.action("SQadd1")->trigger();
+        f.action("actionAddBookmark")->trigger();
         QCOMPARE(f.prompts.calls().last().text,
                  QStringLiteral("[") + name + QStringLiteral("] 已经存在 ，您要重新输入吗？"));
         QVERIFY(settingsBytes() == before);
@@ -174,7 +174,7 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Input, name);
         f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, true);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("秋思"));
-        f.action("SQadd1")->trigger();
+        f.action("actionAddBookmark")->trigger();
         QCOMPARE(bookmarkItems(), QStringList{QStringLiteral("秋思")});
         QCOMPARE(f.collection->readSettings().ReadString("SET", "1"), std::string("秋思"));
     }
@@ -187,7 +187,7 @@ private slots:
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("秋\n思"));
         f.prompts.expect(ScriptedPrompts::Kind::Information);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QString());
-        f.action("SQadd1")->trigger();
+        f.action("actionAddBookmark")->trigger();
         QVERIFY(settingsBytes() == before);
         QCOMPARE(bookmarkItems(), QStringList());
     }
@@ -198,8 +198,8 @@ private slots:
         CancellingPrompts prompts;
         workbench::MainWindow window(workbench::Services{prompts, f.desktop, f.root(), f.root()});
         window.show();
-        QTextEdit* pane = window.findChild<QTextEdit*>(QStringLiteral("RichMain"));
-        QAction* add = window.findChild<QAction*>(QStringLiteral("SQadd1"));
+        QTextEdit* pane = window.findChild<QTextEdit*>(QStringLiteral("mainText"));
+        QAction* add = window.findChild<QAction*>(QStringLiteral("actionAddBookmark"));
         auto select = [pane](int start, int end) {
             QTextCursor cursor = pane->textCursor();
             cursor.setPosition(start);
@@ -233,9 +233,9 @@ private slots:
         open();
         const std::string before = settingsBytes();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QString());
-        f.action("SQadd1")->trigger();
+        f.action("actionAddBookmark")->trigger();
         f.click(workbench::kSearchView);
-        f.action("SQadd1")->trigger(); // no prompt comes
+        f.action("actionAddBookmark")->trigger(); // no prompt comes
         QVERIFY(settingsBytes() == before);
         QCOMPARE(bookmarkItems(), QStringList());
     }
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(mainSelection(), qMakePair(1, 2));
         follow(QStringLiteral("文二"));
         QCOMPARE(f.window->model().currentCategory(), 9);
-        QVERIFY(f.window->CategoryButton(9)->isChecked());
+        QVERIFY(f.window->categoryButton(9)->isChecked());
         QCOMPARE(f.currentRow(), 1);
         QCOMPARE(f.rows(), (QStringList{QStringLiteral("文1"), QStringLiteral("文2")}));
         QCOMPARE(f.window->model().entryIndex(), 1);

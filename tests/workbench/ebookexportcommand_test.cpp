@@ -120,35 +120,37 @@ private slots:
 
     void commandStandsInBothMenus() {
         open();
-        QAction* action = control<QAction>(m_window.get(), "DaoChuExe1");
+        QAction* action = control<QAction>(m_window.get(), "actionExportEbook");
         QVERIFY(action->isEnabled());
         QCOMPARE(action->text(), QStringLiteral("导出库为电子书..."));
         QVERIFY(action->shortcut().isEmpty());
-        const QList<QAction*> file = control<QMenu>(m_window.get(), "FileMenu")->actions();
+        const QList<QAction*> file = control<QMenu>(m_window.get(), "fileMenu")->actions();
         const qsizetype at = file.indexOf(action);
         QVERIFY(at >= 2);
         QVERIFY(file[at - 1]->isSeparator());
         QCOMPARE(file[at - 2]->text(), QStringLiteral("导出当前诗词库..."));
-        const QList<QAction*> popup = control<QMenu>(m_window.get(), "PopupList")->actions();
+        const QList<QAction*> popup = control<QMenu>(m_window.get(), "libraryMenu")->actions();
         QCOMPARE(popup.constLast()->text(), QStringLiteral("导出库为电子书..."));
         QVERIFY(popup.constLast()->isEnabled());
     }
 
     void searchViewDoesNothing() {
         open();
-        m_window->CategoryButton(workbench::kSearchView)->click();
-        QVERIFY(!triggerWithDialog(control<QAction>(m_window.get(), "DaoChuExe1"),
+        m_window->categoryButton(workbench::kSearchView)->click();
+        QVERIFY(!triggerWithDialog(control<QAction>(m_window.get(), "actionExportEbook"),
                                    [](ebook::EbookExportDialog&) {}));
     }
 
     void exportThroughTheWindowGivesAnEbookThatStarts() {
         open();
-        QCOMPARE(control<QComboBox>(m_window.get(), "List")->currentText(), QStringLiteral("乙库"));
+        QCOMPARE(control<QComboBox>(m_window.get(), "librarySelector")->currentText(),
+                 QStringLiteral("乙库"));
         const fs::path output = root() / "乙库.exe";
         QStringList templates;
         QString title;
         const bool came = triggerWithDialog(
-            control<QAction>(m_window.get(), "N44"), [&](ebook::EbookExportDialog& dialog) {
+            control<QAction>(m_window.get(), "actionExportEbook"),
+            [&](ebook::EbookExportDialog& dialog) {
                 title = control<QLineEdit>(&dialog, "EditBT1")->text();
                 auto* list = control<QListWidget>(&dialog, "ListBox1");
                 for (int i = 0; i < list->count(); ++i) {
@@ -174,15 +176,16 @@ private slots:
         m_collection->writeSettings(
             {{"SET", "QMname", "1"}, {"SET", "QMni", "0"}, {"SET", "ZhiDu", "1"}});
         open();
-        QListView* entries = control<QListView>(m_window.get(), "ListBox1");
+        QListView* entries = control<QListView>(m_window.get(), "entryList");
         entries->setCurrentIndex(entries->model()->index(0, 0));
-        QTextEdit* pane = control<QTextEdit>(m_window.get(), "RichMain");
+        QTextEdit* pane = control<QTextEdit>(m_window.get(), "mainText");
         QVERIFY(!pane->isReadOnly());
         pane->moveCursor(QTextCursor::End);
         type(pane, QStringLiteral("新句"));
         const fs::path output = root() / "typed.exe";
         QVERIFY(triggerWithDialog(
-            control<QAction>(m_window.get(), "DaoChuExe1"), [&](ebook::EbookExportDialog& dialog) {
+            control<QAction>(m_window.get(), "actionExportEbook"),
+            [&](ebook::EbookExportDialog& dialog) {
                 control<QLineEdit>(&dialog, "EditName1")->setText(QString::fromStdString(output));
                 QTest::mouseClick(control<QPushButton>(&dialog, "OK"), Qt::LeftButton);
             }));

@@ -70,7 +70,7 @@ private slots:
         f.mainPane()->moveCursor(QTextCursor::End);
         Type(f.mainPane(), QStringLiteral("改过"));
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("  新诗  "));
-        f.action("NewJ")->trigger();
+        f.action("actionNewEntry")->trigger();
         QCOMPARE(f.prompts.calls().last().title, f.window->applicationTitle());
         QCOMPARE(f.prompts.calls().last().text, QStringLiteral("请输入你想新建的名称:"));
         QCOMPARE(f.rows().last(), QStringLiteral("新诗"));
@@ -78,14 +78,14 @@ private slots:
         QCOMPARE(f.window->model().entryIndex(), 5);
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("\n"));
         QCOMPARE(f.notePane()->toPlainText(), QStringLiteral("\n"));
-        QVERIFY(f.action("SaveKU1")->isEnabled());
+        QVERIFY(f.action("actionSaveLibrary")->isEnabled());
         QVERIFY_IN_STEP();
         // The entry shown before keeps its typing.
         QCOMPARE(f.window->model().StringList().GetArrayItem(6).GetList().back(), Stored("改过"));
 
         // The 操作 menu's item does the same; an empty answer adds nothing.
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("   "));
-        f.action("N49")->trigger();
+        f.action("actionNewEntry")->trigger();
         QCOMPARE(f.rows().size(), 6);
         f.pressSave();
         const storage::Container saved = ReadLibrary(first());
@@ -127,7 +127,7 @@ private slots:
                 f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, step == QStringLiteral("yes"));
             }
         }
-        f.window->AddEntry(title);
+        f.window->addEntry(title);
         QStringList asked;
         for (const ScriptedPrompts::Call& call : f.prompts.calls()) {
             if (call.kind == ScriptedPrompts::Kind::Confirm) {
@@ -169,7 +169,7 @@ private slots:
         QFETCH(QString, title);
         openStandard(1);
         f.prompts.expect(ScriptedPrompts::Kind::Input, answer);
-        f.action("ReName")->trigger();
+        f.action("entryMenuRename")->trigger();
         QCOMPARE(f.prompts.calls().last().text, QStringLiteral("请输入新的名称:"));
         QCOMPARE(f.rows()[1], title);
         QCOMPARE(f.window->model().libraryModified(), title != QStringLiteral("诗2"));
@@ -184,14 +184,14 @@ private slots:
         f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "0"}});
         f.open();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("SPRING"));
-        f.window->ReNameClick();
+        f.window->onRenameEntry();
         QCOMPARE(f.rows().first(), QStringLiteral("Spring"));
         QVERIFY(!f.window->model().libraryModified());
-        QVERIFY(!f.action("SaveKU1")->isEnabled());
+        QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
         // Without a shown entry (the preface) there is nothing to rename.
         f.librarySelector()->setFocus(Qt::TabFocusReason);
-        f.window->ListEnter();
-        f.window->ReNameClick();
+        f.window->onEntryListEntered();
+        f.window->onRenameEntry();
     }
 
     void deleteAsksAndShowsTheFirstEntry_data() {
@@ -212,7 +212,7 @@ private slots:
             f.entryList()->setFocus();
             QTest::keyClick(f.entryList(), Qt::Key_Delete);
         } else {
-            f.action("N56")->trigger();
+            f.action("actionDeleteEntry")->trigger();
         }
         QCOMPARE(f.prompts.calls().last().text, QStringLiteral("真的要删除项目 [诗3] 吗??"));
         if (!yes) {
@@ -241,7 +241,7 @@ private slots:
         f.collection->writeSettings(
             {{"SET", "QMname", "1"}, {"SET", "QMli", "0"}, {"SET", "ZhiDu", "1"}});
         f.open();
-        f.action("DelXM")->trigger(); // no question, nothing removed
+        f.action("entryMenuDelete")->trigger(); // no question, nothing removed
         QCOMPARE(f.rows(), QStringList{QStringLiteral("独1")});
         QVERIFY(!f.window->model().libraryModified());
     }
@@ -250,17 +250,17 @@ private slots:
         openStandard(3);
         Type(f.mainPane(), QStringLiteral("剪前所写"));
         f.entryList()->selectAll();
-        f.action("XMcut")->trigger();
+        f.action("actionCutEntries")->trigger();
         QCOMPARE(f.rows(), QStringList());
         QCOMPARE(f.window->model().entryIndex(), -1);
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("甲序\n"));
         QCOMPARE(f.window->model().StringList().GetCount(), std::size_t(4));
-        QVERIFY(f.action("SaveKU1")->isEnabled());
+        QVERIFY(f.action("actionSaveLibrary")->isEnabled());
         f.pressSave();
         QCOMPARE(ReadLibrary(first()).GetCount(), std::size_t(4));
 
         // Pasted back, in the same order, typing included.
-        f.action("XMpes")->trigger();
+        f.action("actionPasteEntries")->trigger();
         QCOMPARE(f.rows(), numbered("诗", {1, 2, 3, 4, 5}));
         QVERIFY_IN_STEP();
         QVERIFY(f.window->model().StringList().GetArrayItem(10).GetList().front().starts_with(
@@ -274,7 +274,7 @@ private slots:
         f.mainPane()->moveCursor(QTextCursor::End);
         Type(f.mainPane(), QStringLiteral("序中所写"));
         f.selectRows({1, 3});
-        f.action("XMcut")->trigger();
+        f.action("actionCutEntries")->trigger();
         QCOMPARE(f.rows(), numbered("诗", {1, 3, 5}));
         QCOMPARE(f.window->model().entryIndex(), 0);
         QVERIFY_IN_STEP();
@@ -287,23 +287,23 @@ private slots:
     void pastingTwiceAndIntoAnotherLibrary() {
         openStandard(4);
         f.selectRows({2, 0});
-        f.action("NCOPYxm")->trigger();
+        f.action("actionCopyEntries")->trigger();
         QVERIFY(!f.window->model().libraryModified()); // copying changes nothing
-        f.action("XMpes")->trigger();
-        f.action("XMpes")->trigger();
+        f.action("actionPasteEntries")->trigger();
+        f.action("actionPasteEntries")->trigger();
         QCOMPARE(f.rows(), numbered("诗", {1, 2, 3, 4, 5, 1, 3, 1, 3}));
         QCOMPARE(f.window->model().entryIndex(), 4);
         QVERIFY_IN_STEP();
 
         f.librarySelector()->setCurrentIndex(1); // saves 甲库
         QCOMPARE(ReadLibrary(first()).GetCount(), std::size_t(22));
-        f.action("XMpes")->trigger();
+        f.action("actionPasteEntries")->trigger();
         QCOMPARE(f.rows(), (QStringList{"词1", "词2", "词3", "诗1", "诗3"}));
         QVERIFY_IN_STEP();
 
         f.click(9); // saves 乙库
         QCOMPARE(ReadLibrary(f.collection->libraryFile(1, "乙库")).GetCount(), std::size_t(14));
-        f.action("XMpes")->trigger();
+        f.action("actionPasteEntries")->trigger();
         QCOMPARE(f.rows(), (QStringList{"文1", "文2", "诗1", "诗3"}));
         QCOMPARE(f.window->model().StringList().GetArrayItem(9).GetList(),
                  ReadLibrary(first()).GetArrayItem(5).GetList()); // 诗1's note
@@ -313,11 +313,11 @@ private slots:
     void pasteNeedsALibraryOfTheCategory() {
         openStandard(0);
         f.selectRows({0});
-        f.action("NCOPYxm")->trigger();
+        f.action("actionCopyEntries")->trigger();
         f.click(3); // no catalog: no library
-        f.action("XMpes")->trigger();
-        f.action("XMcut")->trigger();
-        f.window->AddEntry(QStringLiteral("无处可加"));
+        f.action("actionPasteEntries")->trigger();
+        f.action("actionCutEntries")->trigger();
+        f.window->addEntry(QStringLiteral("无处可加"));
         QCOMPARE(f.rows(), QStringList());
         QVERIFY(!f.window->model().libraryModified());
         QCOMPARE(f.window->model().StringListCopy1().GetCount(), std::size_t(2));
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(f.notePane()->toPlainText(), shown); // still the moved entry
         const bool moved = expected != numbered("诗", {1, 2, 3, 4, 5});
         QCOMPARE(f.window->model().libraryModified(), moved);
-        QCOMPARE(f.action("SaveKU1")->isEnabled(), moved);
+        QCOMPARE(f.action("actionSaveLibrary")->isEnabled(), moved);
         for (int i = 0; i < 5; ++i) {
             const auto& note = f.window->model().StringList().GetArrayItem(std::size_t(2 * i + 5));
             QCOMPARE(note.GetList().front(), Stored("注" + std::to_string(order[i])));
@@ -383,15 +383,15 @@ private slots:
         f.mainPane()->moveCursor(QTextCursor::End);
         Type(f.mainPane(), QStringLiteral("新添一句"));
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("改题"));
-        f.action("N55")->trigger(); // entry 1: 诗2 becomes 改题
+        f.action("actionRenameEntry")->trigger(); // entry 1: 诗2 becomes 改题
         QTest::mousePress(listViewport(), Qt::LeftButton, {}, rowCentre(3));
         Mouse(listViewport(), QEvent::MouseMove, rowCentre(0), Qt::NoButton, Qt::LeftButton);
         QTest::mouseRelease(listViewport(), Qt::LeftButton, {}, rowCentre(0));
         f.selectRows({4});
-        f.action("XMcut")->trigger(); // 诗5
-        f.action("XMpes")->trigger();
+        f.action("actionCutEntries")->trigger(); // 诗5
+        f.action("actionPasteEntries")->trigger();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("新篇"));
-        f.action("NewJ")->trigger();
+        f.action("actionNewEntry")->trigger();
         f.setMode(0); // written on the way to read-only mode
         f.setMode(1);
         QVERIFY(f.close());
@@ -458,7 +458,7 @@ private slots:
 
     void popupMenuRules() {
         openStandard(0);
-        QMenu* menu = f.control<QMenu>("ListPop");
+        QMenu* menu = f.control<QMenu>("entryMenu");
         QSignalSpy shown(menu, &QMenu::aboutToShow);
         auto rightClick = [&](QPoint at) {
             Mouse(listViewport(), QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
@@ -470,8 +470,10 @@ private slots:
         };
         auto enabled = [&] {
             QStringList names;
-            for (const char* name : {"NewJ", "ReName", "DelXM", "ShuaxinList", "CopyListIT1",
-                                     "NCOPYxm", "XMcut", "XMpes"}) {
+            for (const char* name :
+                 {"actionNewEntry", "entryMenuRename", "entryMenuDelete", "actionRefreshList",
+                  "actionCopyTitleList", "actionCopyEntries", "actionCutEntries",
+                  "actionPasteEntries"}) {
                 if (f.action(name)->isEnabled()) {
                     names << QString::fromLatin1(name);
                 }
@@ -482,14 +484,17 @@ private slots:
         f.entryList()->clearSelection();
         rightClick(QPoint(5, listViewport()->height() - 2));
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(enabled(), (QStringList{"NewJ", "ShuaxinList", "CopyListIT1"}));
+        QCOMPARE(enabled(),
+                 (QStringList{"actionNewEntry", "actionRefreshList", "actionCopyTitleList"}));
 
         f.selectRows({1});
-        f.action("NCOPYxm")->trigger();
+        f.action("actionCopyEntries")->trigger();
         rightClick(rowCentre(1));
         QCOMPARE(shown.count(), 2);
-        QCOMPARE(enabled(), (QStringList{"NewJ", "ReName", "DelXM", "ShuaxinList", "CopyListIT1",
-                                         "NCOPYxm", "XMcut", "XMpes"}));
+        QCOMPARE(enabled(),
+                 (QStringList{"actionNewEntry", "entryMenuRename", "entryMenuDelete",
+                              "actionRefreshList", "actionCopyTitleList", "actionCopyEntries",
+                              "actionCutEntries", "actionPasteEntries"}));
 
         f.click(3); // a category without libraries: no menu on a right click
         rightClick(QPoint(5, 5));
@@ -504,10 +509,10 @@ private slots:
         f.collection->writeSettings({{"SET", "QMname", "1"}});
         f.open();
         QGuiApplication::clipboard()->setText(QStringLiteral("旧内容"));
-        f.action("CopyListIT1")->trigger();
+        f.action("actionCopyTitleList")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("题1\r\n题2\r\n"));
         f.click(3);
-        f.action("CopyListIT1")->trigger();
+        f.action("actionCopyTitleList")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     }
 
@@ -522,21 +527,21 @@ private slots:
 
         // A file that cannot be read adds nothing and says why.
         f.prompts.expect(ScriptedPrompts::Kind::Error);
-        f.window->AddEntry(files.filePath(QStringLiteral("缺.txt")), true);
+        f.window->addEntry(files.filePath(QStringLiteral("缺.txt")), true);
         QVERIFY(f.prompts.calls().last().text.contains(QStringLiteral("缺.txt")));
         QCOMPARE(f.rows().size(), 5);
 
         // Its name is a duplicate: renamed in the dialogue, text from the file.
         f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, true);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("蒹葭"));
-        f.window->AddEntry(poem, true);
+        f.window->addEntry(poem, true);
         QCOMPARE(f.rows().last(), QStringLiteral("蒹葭"));
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("蒹葭苍苍，\n白露为霜。😀\n"));
         QVERIFY_IN_STEP();
 
         // A typed title is a title, never a file.
         f.prompts.expect(ScriptedPrompts::Kind::Input, poem);
-        f.action("NewJ")->trigger();
+        f.action("actionNewEntry")->trigger();
         QCOMPARE(f.rows().last(), poem);
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("\n"));
     }

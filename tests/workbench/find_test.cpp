@@ -45,7 +45,7 @@ private:
     }
     /// Makes the main-text pane the active editor, with the caret at `caret`.
     void clickIntoMainText(int caret = 0) {
-        QTest::mouseClick(f.control<QWidget>("PanelLeft"), Qt::LeftButton);
+        QTest::mouseClick(f.control<QWidget>("mainMarginLeft"), Qt::LeftButton);
         QCOMPARE(f.window->model().activeEditor(), 1);
         QTextCursor cursor = f.mainPane()->textCursor();
         cursor.setPosition(caret);
@@ -138,7 +138,7 @@ private slots:
 
     void findWorksInTheNotePaneAndWithTheOptions() {
         open();
-        QTest::mouseClick(f.control<QWidget>("PanelBZTop1"), Qt::LeftButton);
+        QTest::mouseClick(f.control<QWidget>("noteMarginTop"), Qt::LeftButton);
         QCOMPARE(f.window->model().activeEditor(), 2);
         workbench::FindDialog& dialog = f.window->findDialog();
         dialog.setFindText(QStringLiteral("月"));
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(f.desktop.beeps, 1);
         // The replacement is typing like any other: it reaches the file.
         QVERIFY(f.mainPane()->document()->isModified());
-        QVERIFY(f.action("SaveKU1")->isEnabled());
+        QVERIFY(f.action("actionSaveLibrary")->isEnabled());
         QVERIFY(f.activate());
         f.key(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(storedMainText(0), (storage::Lines{Stored("月出惊山鸟"), Stored("日落乌啼"),

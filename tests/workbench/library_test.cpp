@@ -95,7 +95,7 @@ private slots:
     void newLibraryIsWrittenListedAndLoaded() {
         openStandard(1);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("  新的库  "));
-        f.action("N50")->trigger();
+        f.action("actionNewLibrary")->trigger();
         QCOMPARE(f.prompts.calls().constLast().title, f.window->applicationTitle());
         QCOMPARE(lastPromptText(), QStringLiteral("请输入你想新建的名称:"));
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang", "新的库"}));
@@ -113,7 +113,7 @@ private slots:
     void newLibraryInReadOnlyModeKeepsTheOlderLayoutOnDisk() {
         openStandard(0, false);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("只读新库"));
-        f.action("N18")->trigger();
+        f.action("actionNewLibrary")->trigger();
         f.verifyAgree(folder());
         QCOMPARE(f.rows(), QStringList{QStringLiteral("新库")});
         QCOMPARE(ReadLibrary(file("只读新库")).GetCount(), std::size_t(5));
@@ -145,7 +145,7 @@ private slots:
 
         f.prompts.expect(ScriptedPrompts::Kind::Input, answer);
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("N50")->trigger();
+        f.action("actionNewLibrary")->trigger();
         QCOMPARE(lastPromptText(), message);
         QCOMPARE(catalog(), before);
         QCOMPARE(f.selectorNames(), before);
@@ -164,7 +164,7 @@ private slots:
         const windowfixture::Bytes first = FileBytes(file("甲库"));
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("诗/词"));
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("N50")->trigger();
+        f.action("actionNewLibrary")->trigger();
         QVERIFY(lastPromptText().contains(QStringLiteral("不能作为库名")));
         f.verifyAgree(folder());
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
@@ -179,7 +179,7 @@ private slots:
     void newLibraryWithAnEmptyAnswerDoesNothing() {
         openStandard(0);
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("   "));
-        f.action("N50")->trigger();
+        f.action("actionNewLibrary")->trigger();
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         f.verifyAgree(folder());
     }
@@ -190,7 +190,7 @@ private slots:
         openStandard(1);
         const windowfixture::Bytes second = FileBytes(file("乙库"));
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral(" 乙库新名 "));
-        f.action("RnameKu")->trigger();
+        f.action("actionRenameLibrary")->trigger();
         QCOMPARE(lastPromptText(), QStringLiteral("请输入新的库名称:"));
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库新名", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 1);
@@ -233,7 +233,7 @@ private slots:
         if (!message.isEmpty()) {
             f.prompts.expect(ScriptedPrompts::Kind::Information);
         }
-        f.action("N51")->trigger();
+        f.action("actionRenameLibrary")->trigger();
         if (!message.isEmpty()) {
             QVERIFY2(lastPromptText().startsWith(message), qPrintable(lastPromptText()));
         }
@@ -256,7 +256,7 @@ private slots:
 
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("新名"));
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("RnameKu")->trigger();
+        f.action("actionRenameLibrary")->trigger();
         QVERIFY(lastPromptText().startsWith(QStringLiteral("库 [幽灵] 重命名失败: ")));
         QCOMPARE(FileBytes(file("甲库")), first);
         QVERIFY(!std::filesystem::exists(folder() / "新名.qmc"));
@@ -270,8 +270,8 @@ private slots:
         f.collection->writeCategory(kCategory, {{"独库", MakeLibrary(NumberedEntries(2))}});
         f.collection->writeSettings({{"SET", "QMname", "9"}});
         QVERIFY(f.openActive());
-        f.action("N52")->trigger(); // no question comes
-        f.action("DelKu")->trigger();
+        f.action("actionDeleteLibrary")->trigger(); // no question comes
+        f.action("libraryMenuDelete")->trigger();
         QVERIFY(std::filesystem::exists(file("独库")));
         QCOMPARE(f.selectorNames(), QStringList{QStringLiteral("独库")});
     }
@@ -279,7 +279,7 @@ private slots:
     void deleteDeclinedKeepsTheLibrary() {
         openStandard(1);
         f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
-        f.action("DelKu")->trigger();
+        f.action("libraryMenuDelete")->trigger();
         QCOMPARE(lastPromptText(), QStringLiteral("真的要删除库 [乙库] 吗??"));
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         f.verifyAgree(folder());
@@ -296,14 +296,14 @@ private slots:
         QVERIFY(f.window->model().libraryModified());
         Type(f.mainPane(), QStringLiteral("未存的字"));
         f.prompts.expect(ScriptedPrompts::Kind::Confirm);
-        f.action("N52")->trigger();
+        f.action("actionDeleteLibrary")->trigger();
         QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
         f.verifyAgree(folder());
         QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3"}));
         QVERIFY(!f.mainPane()->toPlainText().contains(QStringLiteral("未存的字")));
-        QVERIFY(!f.action("SaveKU1")->isEnabled());
+        QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
         // Closing saves the library shown; the deleted one is not written back.
         QVERIFY(f.close());
         QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
@@ -326,7 +326,7 @@ private slots:
             QVERIFY(dialog->OK->x() < dialog->No->x());
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        f.action("N53")->trigger();
+        f.action("actionSortLibraries")->trigger();
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
     }
 
@@ -339,7 +339,7 @@ private slots:
             QCOMPARE(dialog->lines(), QStringList({"乙库", "Tang", "甲库"}));
             dialog->No->click();
         });
-        f.action("PaiXu")->trigger();
+        f.action("libraryMenuSort")->trigger();
         QCOMPARE(FileBytes(catalogFile()), before);
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 1);
@@ -356,7 +356,7 @@ private slots:
         }
         WhenSortDialogShows(
             [](LibrarySortDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
-        f.action("PaiXu")->trigger();
+        f.action("libraryMenuSort")->trigger();
         QVERIFY(!storage::IniFile::Load(catalogFile()).Read("01", "7").has_value());
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
@@ -394,7 +394,7 @@ private slots:
             QVERIFY(!mark->isVisibleTo(dialog));
             dialog->OK->click();
         });
-        f.action("N53")->trigger();
+        f.action("actionSortLibraries")->trigger();
         QCOMPARE(f.selectorNames(), order);
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
         QCOMPARE(f.window->model().libraryPath(), file(order.first().toStdString()));
@@ -422,7 +422,7 @@ private slots:
             QCOMPARE(list->currentRow(), distance < 10 ? 0 : 1);
             dialog->OK->click();
         });
-        f.action("PaiXu")->trigger();
+        f.action("libraryMenuSort")->trigger();
         QCOMPARE(f.selectorNames(), order);
         f.verifyAgree(folder());
     }

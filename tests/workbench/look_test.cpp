@@ -87,7 +87,7 @@ private:
         f.window->show();
         return *f.window;
     }
-    QWidget* panel1() const { return f.control<QWidget>("Panel1"); }
+    QWidget* panel1() const { return f.control<QWidget>("libraryBar"); }
 
 private slots:
     void init() { f.reset(); }
@@ -99,10 +99,10 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("skin");
         QTest::addColumn<QString>("jm");
-        QTest::newRow("辉煌") << "N20" << int(Skin::HuiHuang) << "1";
-        QTest::newRow("淡雅") << "N30" << int(Skin::DanYa) << "2";
-        QTest::newRow("光辉") << "N57" << int(Skin::GuangHui) << "3";
-        QTest::newRow("汉风") << "N19" << int(Skin::HanFeng) << "<none>";
+        QTest::newRow("辉煌") << "actionSkinHuiHuang" << int(Skin::HuiHuang) << "1";
+        QTest::newRow("淡雅") << "actionSkinDanYa" << int(Skin::DanYa) << "2";
+        QTest::newRow("光辉") << "actionSkinGuangHui" << int(Skin::GuangHui) << "3";
+        QTest::newRow("汉风") << "actionSkinHanFeng" << int(Skin::HanFeng) << "<none>";
     }
     void skinChoiceIsWrittenAndRestored() {
         QFETCH(QString, item);
@@ -132,7 +132,7 @@ private slots:
     void unknownStoredSkinReadsAsHanFeng() {
         f.collection->writeSettings({{"SET", "JM", "7"}});
         f.open();
-        QVERIFY(f.action("N19")->isChecked());
+        QVERIFY(f.action("actionSkinHanFeng")->isChecked());
         QCOMPARE(f.window->skin(), Skin::HanFeng);
         QCOMPARE(PixelOf(panel1(), {1, 1}), QColor(Qt::white));
         QCOMPARE(SettingValue(*f.collection, "JM"), QStringLiteral("7")); // not rewritten
@@ -144,15 +144,16 @@ private slots:
         f.open();
         std::set<QRgb> dialogColours;
         std::set<QRgb> bars;
-        for (const char* item : {"N19", "N20", "N30", "N57"}) {
+        for (const char* item :
+             {"actionSkinHanFeng", "actionSkinHuiHuang", "actionSkinDanYa", "actionSkinGuangHui"}) {
             f.action(item)->trigger();
             QDialog dialog(f.window.get());
             dialog.resize(120, 80);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             dialogColours.insert(PixelOf(&dialog).rgb());
-            bars.insert(PixelOf(f.control<QWidget>("PanelCaiDan"), {700, 2}).rgb());
-            if (QByteArray(item) == "N57") {
+            bars.insert(PixelOf(f.control<QWidget>("categoryBar"), {700, 2}).rgb());
+            if (QByteArray(item) == "actionSkinGuangHui") {
                 QVERIFY(PixelOf(&dialog).lightness() < 80); // the night skin is dark
             }
         }
@@ -213,9 +214,9 @@ private slots:
 
     void choosingTheCheckedSkinAgainWritesAgain() {
         f.open();
-        f.action("N30")->trigger();
+        f.action("actionSkinDanYa")->trigger();
         f.collection->writeSettings({}); // the key removed behind the window's back
-        f.action("N30")->trigger();
+        f.action("actionSkinDanYa")->trigger();
         QCOMPARE(SettingValue(*f.collection, "JM"), QStringLiteral("2"));
     }
 
@@ -274,17 +275,17 @@ private slots:
     void fontCommandsChangeTheirPaneOnlyOnOk_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("pane");
-        QTest::newRow("正文") << "ChgZhengWenZT1"
-                              << "RichMain";
-        QTest::newRow("备注") << "ChgBeiZhuZT1"
-                              << "RichZZhBZh";
+        QTest::newRow("正文") << "actionMainTextFont"
+                              << "mainText";
+        QTest::newRow("备注") << "actionNoteFont"
+                              << "noteText";
     }
     void fontCommandsChangeTheirPaneOnlyOnOk() {
         QFETCH(QString, command);
         QFETCH(QString, pane);
         f.open();
         auto* target = f.control<QTextEdit>(qPrintable(pane));
-        auto* other = pane == "RichMain" ? f.notePane() : f.mainPane();
+        auto* other = pane == "mainText" ? f.notePane() : f.mainPane();
         const QFont before = target->font();
         const QFont otherBefore = other->font();
 
@@ -322,7 +323,7 @@ private slots:
         QCOMPARE(target->document()->defaultFont().pointSize(), 24);
         QCOMPARE(other->font(), otherBefore);
         // A change of skin keeps the chosen font.
-        f.action("N57")->trigger();
+        f.action("actionSkinGuangHui")->trigger();
         QCOMPARE(target->font().pointSize(), 24);
         QCOMPARE(other->font(), otherBefore);
 
@@ -330,7 +331,7 @@ private slots:
         QVERIFY(f.close());
         f.open();
         QCOMPARE(f.control<QTextEdit>(qPrintable(pane))->font().pixelSize(),
-                 pane == "RichMain" ? workbench::kMainTextPixels : workbench::kNotePixels);
+                 pane == "mainText" ? workbench::kMainTextPixels : workbench::kNotePixels);
     }
 
     void backgroundColourOfBothPanesIsNotKept() {
@@ -349,11 +350,11 @@ private slots:
                 dialog->accept();
             },
             &seen);
-        f.action("ChgTXTColor1")->trigger();
+        f.action("actionTextBackground")->trigger();
         QVERIFY(seen);
         QCOMPARE(title, QStringLiteral("改变颜色"));
         QCOMPARE(offered, QColor(Qt::black)); // black the first time
-        for (const char* name : {"PanelLeft", "PanelTop", "PanelBZTop1"}) {
+        for (const char* name : {"mainMarginLeft", "mainMarginTop", "noteMarginTop"}) {
             QCOMPARE(PixelOf(f.control<QWidget>(name)), chosen);
         }
         QCOMPARE(PixelOf(f.mainPane()->viewport()), chosen);
@@ -368,7 +369,7 @@ private slots:
                 dialog->reject();
             },
             &seen);
-        f.action("ChgTXTColor1")->trigger();
+        f.action("actionTextBackground")->trigger();
         QVERIFY(seen);
         QCOMPARE(offered, chosen);
         QCOMPARE(PixelOf(f.mainPane()->viewport()), chosen);
@@ -383,31 +384,32 @@ private slots:
     void textAreaOf600PixelsHas100PixelMargins() {
         f.open();
         f.window->resize(1200, 700);
-        auto* splitter = f.control<QSplitter>("bsSkinSplitter2");
+        auto* splitter = f.control<QSplitter>("textSplitter");
         QTRY_VERIFY(splitter->width() > 800);
         splitter->setSizes({600, splitter->width() - splitter->handleWidth() - 600});
-        QTRY_COMPARE(f.control<QWidget>("PanelMain")->width(), 600);
-        QTRY_COMPARE(f.control<QWidget>("PanelLeft")->width(), 100);
-        QCOMPARE(f.control<QWidget>("PanelRight")->width(), 100);
-        QCOMPARE(f.control<QWidget>("PanelTop")->height(), 15);
-        QCOMPARE(f.control<QWidget>("PanelBZBoot1")->height(), 15);
+        QTRY_COMPARE(f.control<QWidget>("mainTextArea")->width(), 600);
+        QTRY_COMPARE(f.control<QWidget>("mainMarginLeft")->width(), 100);
+        QCOMPARE(f.control<QWidget>("mainMarginRight")->width(), 100);
+        QCOMPARE(f.control<QWidget>("mainMarginTop")->height(), 15);
+        QCOMPARE(f.control<QWidget>("noteMarginBottom")->height(), 15);
     }
 
     void startingSizesOfTheColumns() {
         f.open();
         f.window->resize(1200, 700);
-        QTRY_COMPARE(f.control<QWidget>("KuList")->width(), 150);
-        QCOMPARE(f.control<QWidget>("PanelBZhu")->width(), 133);
-        QCOMPARE(f.control<QSplitter>("bsSkinSplitter1")->handleWidth(), 5);
-        QCOMPARE(f.control<QSplitter>("bsSkinSplitter2")->handleWidth(), 5);
+        QTRY_COMPARE(f.control<QWidget>("libraryColumn")->width(), 150);
+        QCOMPARE(f.control<QWidget>("noteArea")->width(), 133);
+        QCOMPARE(f.control<QSplitter>("columnSplitter")->handleWidth(), 5);
+        QCOMPARE(f.control<QSplitter>("textSplitter")->handleWidth(), 5);
         // The search view's panel fits the column under every skin.
-        for (const char* item : {"N19", "N20", "N30", "N57"}) {
+        for (const char* item :
+             {"actionSkinHanFeng", "actionSkinHuiHuang", "actionSkinDanYa", "actionSkinGuangHui"}) {
             f.action(item)->trigger();
             f.click(20);
-            QTRY_VERIFY(f.control<QWidget>("PanelFind")->isVisible());
-            QCOMPARE(f.control<QWidget>("KuList")->width(), 150);
-            const QWidget* last = f.control<QWidget>("ButtonZhuanDao1");
-            QVERIFY(last->mapTo(f.control<QWidget>("PanelFind"), QPoint(last->width(), 0)).x() <=
+            QTRY_VERIFY(f.control<QWidget>("searchPanel")->isVisible());
+            QCOMPARE(f.control<QWidget>("libraryColumn")->width(), 150);
+            const QWidget* last = f.control<QWidget>("searchGoToButton");
+            QVERIFY(last->mapTo(f.control<QWidget>("searchPanel"), QPoint(last->width(), 0)).x() <=
                     150);
             f.click(9);
         }
@@ -415,9 +417,9 @@ private slots:
 
     void categoryBarKeepsTheSearchButtonAndScrollsTheRest() {
         f.open();
-        auto* bar = f.control<QWidget>("PanelCaiDan");
-        auto* strip = f.control<QScrollArea>("ScrollPanel1");
-        auto* search = f.control<QWidget>("SouSuo");
+        auto* bar = f.control<QWidget>("categoryBar");
+        auto* strip = f.control<QScrollArea>("categoryScroller");
+        auto* search = f.control<QWidget>("searchButton");
         auto* left = f.control<QToolButton>("StripLeft");
         auto* right = f.control<QToolButton>("StripRight");
         f.window->resize(1200, 600);
@@ -443,7 +445,7 @@ private slots:
         QCOMPARE(scroll->value(), scroll->maximum());
         QVERIFY(!right->isVisible());
         // The last button can be reached.
-        const QWidget* last = f.control<QWidget>("YongHuKu");
+        const QWidget* last = f.control<QWidget>("userButton");
         QVERIFY(last->mapTo(strip, QPoint(last->width(), 0)).x() <= strip->width());
     }
 
@@ -451,7 +453,7 @@ private slots:
         f.collection->writeSettings({{"SET", "W", "500"}, {"SET", "H", "400"}});
         f.open();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        auto* strip = f.control<QScrollArea>("ScrollPanel1");
+        auto* strip = f.control<QScrollArea>("categoryScroller");
         auto* right = f.control<QToolButton>("StripRight");
         QTRY_VERIFY(right->isVisible());
         QCOMPARE(right->geometry().right(), strip->width() - 1);
@@ -480,7 +482,7 @@ private slots:
                     box->close(); // from page 2 it closes
                 },
                 &seen);
-            f.action("About")->trigger();
+            f.action("actionAbout")->trigger();
             QVERIFY(seen);
             QCOMPARE(firstPage, 0); // also the second time, after leaving from page 2
             QVERIFY(stillOpenAfterFirstClose);
@@ -592,12 +594,12 @@ private slots:
                 box->OK->click();
             },
             &seen);
-        f.action("Jianjie")->trigger();
+        f.action("actionIntroduction")->trigger();
         QVERIFY(seen); // no companion: the about box
         QVERIFY(f.desktop.started.isEmpty());
 
         WriteText(folder / "Lumarch&Buddy.exe", "");
-        f.action("Jianjie")->trigger();
+        f.action("actionIntroduction")->trigger();
         QCOMPARE(f.desktop.started.size(), 1);
         QCOMPARE(f.desktop.started[0].program,
                  QString::fromStdString((folder / "Lumarch&Buddy.exe").string()));
@@ -613,7 +615,7 @@ private slots:
         openWithProgramFolder(folder);
         QVERIFY(f.activate());
         f.key(Qt::Key_F1);
-        f.action("HelpF")->trigger();
+        f.action("actionHelp")->trigger();
         QVERIFY(f.desktop.opened.isEmpty()); // no Readme.txt: nothing happens
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 

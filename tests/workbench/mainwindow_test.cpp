@@ -79,20 +79,20 @@ private slots:
                  qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
 
         QCOMPARE(w.model().currentCategory(), 9);
-        QVERIFY(f.window->CategoryButton(9)->isChecked());
+        QVERIFY(f.window->categoryButton(9)->isChecked());
         QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("用户甲"));
         QCOMPARE(f.rows(), QStringList({"文1", "文2"}));
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("用户序\n"));
         QCOMPARE(w.model().entryIndex(), -1);
 
-        QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentText(), QStringLiteral("只读"));
-        QVERIFY(f.control<QAction>("ZhiDu0")->isChecked());
-        QVERIFY(f.control<QAction>("N19")->isChecked());
+        QCOMPARE(f.control<QComboBox>("modeSelector")->currentText(), QStringLiteral("只读"));
+        QVERIFY(f.control<QAction>("actionReadOnly")->isChecked());
+        QVERIFY(f.control<QAction>("actionSkinHanFeng")->isChecked());
         QVERIFY(f.mainPane()->isReadOnly());
         QVERIFY(f.notePane()->isReadOnly());
-        QVERIFY(!f.control<QAction>("SaveKU1")->isEnabled());
+        QVERIFY(!f.control<QAction>("actionSaveLibrary")->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("Quillmerev6.00"));
-        const QImage strip = f.control<QWidget>("Panel1")->grab().toImage();
+        const QImage strip = f.control<QWidget>("libraryBar")->grab().toImage();
         QCOMPARE(strip.pixelColor(1, 1), QColor(Qt::white));
         QVERIFY(f.desktop.started.isEmpty());
     }
@@ -102,15 +102,15 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("whiteStrip");
         QTest::newRow("none: 汉风") << ""
-                                    << "N19" << true;
+                                    << "actionSkinHanFeng" << true;
         QTest::newRow("1: 辉煌") << "1"
-                                 << "N20" << false;
+                                 << "actionSkinHuiHuang" << false;
         QTest::newRow("2: 淡雅") << "2"
-                                 << "N30" << false;
+                                 << "actionSkinDanYa" << false;
         QTest::newRow("3: 光辉") << "3"
-                                 << "N57" << false;
+                                 << "actionSkinGuangHui" << false;
         QTest::newRow("7: 汉风") << "7"
-                                 << "N19" << true;
+                                 << "actionSkinHanFeng" << true;
     }
 
     void storedSkinIsChecked() {
@@ -120,11 +120,11 @@ private slots:
         f.collection->writeSettings({{"SET", "JM", jm.toStdString()}});
         f.open();
         QVERIFY(f.control<QAction>(qPrintable(item))->isChecked());
-        const QImage strip = f.control<QWidget>("Panel1")->grab().toImage();
+        const QImage strip = f.control<QWidget>("libraryBar")->grab().toImage();
         QCOMPARE(strip.pixelColor(1, 1) == QColor(Qt::white), whiteStrip);
         // Choosing 汉风 forgets the stored skin.
-        f.control<QAction>("N19")->trigger();
-        QVERIFY(f.control<QAction>("N19")->isChecked());
+        f.control<QAction>("actionSkinHanFeng")->trigger();
+        QVERIFY(f.control<QAction>("actionSkinHanFeng")->isChecked());
         QCOMPARE(SettingValue(*f.collection, "JM"), QStringLiteral("<none>"));
     }
 
@@ -146,9 +146,9 @@ private slots:
         MainWindow& w = f.open();
         QCOMPARE(w.windowTitle(), QStringLiteral("全唐诗工作台"));
         QCOMPARE(w.applicationTitle(), QStringLiteral("全唐诗工作台"));
-        QAbstractButton* userButton = f.control<QToolButton>("YongHuKu");
+        QAbstractButton* userButton = f.control<QToolButton>("userButton");
         QCOMPARE(userButton->text(), QStringLiteral("我的文库"));
-        QCOMPARE(f.control<QToolButton>("ShiciKu")->text(), QStringLiteral("诗词库"));
+        QCOMPARE(f.control<QToolButton>("poetryButton")->text(), QStringLiteral("诗词库"));
         f.click(1);
         userButton->click();
         QCOMPARE(w.model().currentCategory(), 9);
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(f.mainPane()->textCursor().selectionStart(), wantStart);
         QCOMPARE(f.mainPane()->textCursor().selectionEnd(), wantEnd);
         QCOMPARE(w.model().mode() == workbench::Mode::ReadWrite, wantReadWrite);
-        QCOMPARE(f.control<QAction>("ZhiDu1")->isChecked(), wantReadWrite);
+        QCOMPARE(f.control<QAction>("actionReadWrite")->isChecked(), wantReadWrite);
         QCOMPARE(f.mainPane()->isReadOnly(), !wantReadWrite);
     }
 
@@ -291,21 +291,21 @@ private slots:
         const Bytes before = FileBytes(file);
         f.setMode(1);
         QCOMPARE(w.model().mode(), workbench::Mode::ReadWrite);
-        QVERIFY(f.control<QAction>("ZhiDu1")->isChecked());
+        QVERIFY(f.control<QAction>("actionReadWrite")->isChecked());
         QCOMPARE(SettingValue(*f.collection, "ZhiDu"), QStringLiteral("1"));
         QVERIFY(!f.mainPane()->isReadOnly());
         Type(f.mainPane(), QStringLiteral("序言补记"));
         // Leaving read-write mode writes what was typed first.
-        f.control<QAction>("ZhiDu0")->trigger();
-        QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentIndex(), 0);
-        QVERIFY(f.control<QAction>("ZhiDu0")->isChecked());
+        f.control<QAction>("actionReadOnly")->trigger();
+        QCOMPARE(f.control<QComboBox>("modeSelector")->currentIndex(), 0);
+        QVERIFY(f.control<QAction>("actionReadOnly")->isChecked());
         QCOMPARE(SettingValue(*f.collection, "ZhiDu"), QStringLiteral("<none>"));
         QVERIFY(f.mainPane()->isReadOnly());
         QVERIFY(FileBytes(file) != before);
         storage::Container saved;
         saved.LoadFromFile(file);
         QCOMPARE(saved.GetArrayItem(2).GetList().front(), storage::Utf8ToGb18030("序言补记用户序"));
-        QVERIFY(!f.control<QAction>("SaveKU1")->isEnabled());
+        QVERIFY(!f.control<QAction>("actionSaveLibrary")->isEnabled());
     }
 
     void enteringTheLibrarySelectorShowsThePreface() {
@@ -329,14 +329,14 @@ private slots:
                                      {"SET", "2", "春晓"},
                                      {"静夜", "QMname", "1"}});
         f.open();
-        const QList<QAction*> items = f.control<QMenu>("BookmarkMenu")->actions();
+        const QList<QAction*> items = f.control<QMenu>("bookmarkMenu")->actions();
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[2]->text(), QStringLiteral("静夜"));
         QCOMPARE(items[3]->text(), QStringLiteral("春晓"));
         f.collection->writeSettings({{"SET", "c", "1"}, {"SET", "1", "秋思"}});
-        f.control<QAction>("SQup1")->trigger();
-        QTRY_COMPARE(f.control<QMenu>("BookmarkMenu")->actions().size(), 3);
-        QCOMPARE(f.control<QMenu>("BookmarkMenu")->actions()[2]->text(), QStringLiteral("秋思"));
+        f.control<QAction>("actionRefreshBookmarks")->trigger();
+        QTRY_COMPARE(f.control<QMenu>("bookmarkMenu")->actions().size(), 3);
+        QCOMPARE(f.control<QMenu>("bookmarkMenu")->actions()[2]->text(), QStringLiteral("秋思"));
     }
 
     void secondInstanceShowsNoticeAndNoWindow() {
@@ -406,9 +406,9 @@ private slots:
         QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("甲序\n"));
         QVERIFY(status.contains(QVariantList{QStringLiteral("装入：诗5")}));
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("装入完毕！"));
-        QCOMPARE(f.control<QLabel>("bsSkinStatusPanel1")->text(), QStringLiteral("装入完毕！"));
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("装入完毕！"));
         // The message is cleared by a timer, without holding the window.
-        QTRY_COMPARE(f.control<QLabel>("bsSkinStatusPanel1")->text(), QString());
+        QTRY_COMPARE(f.control<QLabel>("messagePanel")->text(), QString());
     }
 
     void searchViewAndBack() {
@@ -422,17 +422,19 @@ private slots:
 
         f.click(workbench::kSearchView);
         QCOMPARE(w.model().currentCategory(), workbench::kSearchView);
-        QVERIFY(!f.window->CategoryButton(1)->isChecked());
-        for (const char* name : {"N49", "N50", "N51", "N52", "N53", "N55", "N56"}) {
+        QVERIFY(!f.window->categoryButton(1)->isChecked());
+        for (const char* name :
+             {"actionNewEntry", "actionNewLibrary", "actionRenameLibrary", "actionDeleteLibrary",
+              "actionSortLibraries", "actionRenameEntry", "actionDeleteEntry"}) {
             QVERIFY2(!f.control<QAction>(name)->isVisible(), name);
         }
-        for (QAction* item : f.control<QMenu>("ListPop")->actions()) {
-            QCOMPARE(item->isVisible(), item->objectName() == QStringLiteral("NCOPYxm"));
+        for (QAction* item : f.control<QMenu>("entryMenu")->actions()) {
+            QCOMPARE(item->isVisible(), item->objectName() == QStringLiteral("actionCopyEntries"));
         }
-        QVERIFY(!f.control<QAction>("SQadd1")->isVisible());
-        QVERIFY(f.control<QWidget>("Panel1")->isHidden());
-        QVERIFY(!f.control<QWidget>("PanelFind")->isHidden());
-        QCOMPARE(QApplication::focusWidget(), f.control<QLineEdit>("EditFind"));
+        QVERIFY(!f.control<QAction>("actionAddBookmark")->isVisible());
+        QVERIFY(f.control<QWidget>("libraryBar")->isHidden());
+        QVERIFY(!f.control<QWidget>("searchPanel")->isHidden());
+        QCOMPARE(QApplication::focusWidget(), f.control<QLineEdit>("searchTerm"));
         QCOMPARE(f.rows(), QStringList());
         QVERIFY(f.mainPane()->isReadOnly());
         QVERIFY(f.notePane()->isReadOnly());
@@ -441,11 +443,13 @@ private slots:
         QCOMPARE(w.model().lastCategory(), 1);
         QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("甲库"));
         QCOMPARE(f.rows().size(), 5);
-        for (const char* name : {"N49", "N50", "N51", "N52", "N53", "N55", "N56", "SQadd1"}) {
+        for (const char* name : {"actionNewEntry", "actionNewLibrary", "actionRenameLibrary",
+                                 "actionDeleteLibrary", "actionSortLibraries", "actionRenameEntry",
+                                 "actionDeleteEntry", "actionAddBookmark"}) {
             QVERIFY2(f.control<QAction>(name)->isVisible(), name);
         }
-        QVERIFY(!f.control<QWidget>("Panel1")->isHidden());
-        QVERIFY(f.control<QWidget>("PanelFind")->isHidden());
+        QVERIFY(!f.control<QWidget>("libraryBar")->isHidden());
+        QVERIFY(f.control<QWidget>("searchPanel")->isHidden());
         QVERIFY(!f.mainPane()->isReadOnly());
     }
 
@@ -504,7 +508,7 @@ private slots:
         writeStandardCollection();
         f.collection->writeSettings({{"SET", "QMname", "1"}});
         MainWindow& w = f.open();
-        auto* arrows = f.control<workbench::PageArrows>("bsSkinUpDown1");
+        auto* arrows = f.control<workbench::PageArrows>("pageArrows");
         QCOMPARE(arrows->maximum(), 2);
         QSignalSpy status(&w, &MainWindow::statusShown);
 
@@ -537,11 +541,11 @@ private slots:
                 return;
             }
             triedDuringLoad = true;
-            w.CategoryButton(9)->click();
+            w.categoryButton(9)->click();
             f.librarySelector()->setCurrentIndex(1);
-            w.ShuaxinListClick();
-            w.ListBox1ListBoxClick();
-            w.SaveKU1Execute();
+            w.onRefreshList();
+            w.onEntryClicked();
+            w.onSaveLibrary();
             w.close();
             closedDuringLoad = !w.isVisible();
         });
@@ -549,7 +553,7 @@ private slots:
         QVERIFY(triedDuringLoad);
         QVERIFY(!closedDuringLoad);
         QCOMPARE(w.model().currentCategory(), 1);
-        QVERIFY(w.CategoryButton(1)->isChecked());
+        QVERIFY(w.categoryButton(1)->isChecked());
         QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("大库"));
         QCOMPARE(f.rows().size(), 3000);
         QCOMPARE(w.model().entryIndex(), -1);
@@ -578,8 +582,8 @@ private slots:
         QVERIFY(f.notePane()->isReadOnly());
         Type(f.mainPane(), QStringLiteral("不该写入"));
         QCOMPARE(f.mainPane()->toPlainText(), QString());
-        w.SaveKU1Execute();
-        w.ListEnter();
+        w.onSaveLibrary();
+        w.onEntryListEntered();
         QVERIFY(f.close());
         QVERIFY(FileBytes(first) == afterSwitch);
     }
@@ -655,15 +659,15 @@ private slots:
         f.open();
         QStatusTipEvent tip(f.mainPane()->statusTip());
         QCoreApplication::sendEvent(f.mainPane(), &tip);
-        QCOMPARE(f.control<QLabel>("bsSkinStatusPanel1")->text(), QStringLiteral("正文"));
-        QTRY_COMPARE(f.control<QLabel>("ZhWenHang")->text(), QStringLiteral("正文：2行"));
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("正文"));
+        QTRY_COMPARE(f.control<QLabel>("lineCounter")->text(), QStringLiteral("正文：2行"));
         // The main text keeps the middle two thirds of the text area.
         f.window->resize(1200, 500);
-        QTRY_COMPARE(f.control<QWidget>("PanelLeft")->width(),
-                     f.control<QWidget>("PanelMain")->width() / 6);
-        QCOMPARE(f.control<QWidget>("PanelRight")->width(),
-                 f.control<QWidget>("PanelLeft")->width());
-        QVERIFY(f.control<QWidget>("PanelLeft")->width() > 100);
+        QTRY_COMPARE(f.control<QWidget>("mainMarginLeft")->width(),
+                     f.control<QWidget>("mainTextArea")->width() / 6);
+        QCOMPARE(f.control<QWidget>("mainMarginRight")->width(),
+                 f.control<QWidget>("mainMarginLeft")->width());
+        QVERIFY(f.control<QWidget>("mainMarginLeft")->width() > 100);
     }
 };
 

@@ -73,19 +73,19 @@ private slots:
         QVERIFY(f.openActive());
         const windowfixture::Bytes before = FileBytes(first());
         f.chooseEntry(1);
-        QVERIFY(!f.action("SaveKU1")->isEnabled());
+        QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
         typeLine(f.mainPane(), QStringLiteral("新句"));
-        QVERIFY(f.action("SaveKU1")->isEnabled()); // typing is a change to save
+        QVERIFY(f.action("actionSaveLibrary")->isEnabled()); // typing is a change to save
 
         f.chooseEntry(3);
         QCOMPARE(f.window->model().entryIndex(), 3);
         QVERIFY(f.window->model().libraryModified());
-        QVERIFY(f.action("SaveKU1")->isEnabled());
+        QVERIFY(f.action("actionSaveLibrary")->isEnabled());
         QCOMPARE(f.window->model().StringList().GetArrayItem(6).GetList().back(), Stored("新句"));
         QVERIFY(FileBytes(first()) == before); // stored, not written
 
         f.pressSave();
-        QVERIFY(!f.action("SaveKU1")->isEnabled());
+        QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
         QVERIFY(!f.window->model().libraryModified());
         QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("新句"));
         QCOMPARE(ReadLibrary(first()), f.window->model().StringList());
@@ -101,7 +101,7 @@ private slots:
         const storage::Container saved = ReadLibrary(first());
         QCOMPARE(saved.GetArrayItem(9).GetList(), (storage::Lines{Stored("注3"), Stored("补注")}));
         QVERIFY(!f.notePane()->document()->isModified());
-        QVERIFY(!f.action("SaveKU1")->isEnabled());
+        QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
     }
 
     void keyboardMovementShowsTheEntryItLandsOn() {
@@ -167,13 +167,13 @@ private slots:
             typeLine(f.mainPane(), QStringLiteral("未存"));
         }
         if (fromMenu) {
-            f.action(readWrite ? "ZhiDu1" : "ZhiDu0")->trigger();
+            f.action(readWrite ? "actionReadWrite" : "actionReadOnly")->trigger();
         } else {
             f.setMode(readWrite ? 1 : 0);
         }
         QCOMPARE(f.window->model().mode() == workbench::Mode::ReadWrite, readWrite);
-        QVERIFY(f.action(readWrite ? "ZhiDu1" : "ZhiDu0")->isChecked());
-        QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentIndex(), readWrite ? 1 : 0);
+        QVERIFY(f.action(readWrite ? "actionReadWrite" : "actionReadOnly")->isChecked());
+        QCOMPARE(f.control<QComboBox>("modeSelector")->currentIndex(), readWrite ? 1 : 0);
         QVERIFY(FileBytes(f.collection->settingsFile()) == settings);
         QVERIFY(FileBytes(first()) == library);
         QCOMPARE(f.mainPane()->document()->isModified(), readWrite); // nothing stored either
@@ -184,9 +184,9 @@ private slots:
         f.collection->writeSettings({{"SET", "QMname", "1"}});
         f.open();
         f.click(workbench::kSearchView);
-        f.action("ZhiDu1")->trigger();
-        QVERIFY(f.action("ZhiDu1")->isChecked());
-        QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentIndex(), 1);
+        f.action("actionReadWrite")->trigger();
+        QVERIFY(f.action("actionReadWrite")->isChecked());
+        QCOMPARE(f.control<QComboBox>("modeSelector")->currentIndex(), 1);
         QCOMPARE(f.collection->readSettings().ReadString("SET", "ZhiDu"), std::string("1"));
         QVERIFY(f.mainPane()->isReadOnly());
         QVERIFY(f.notePane()->isReadOnly());
@@ -212,9 +212,9 @@ private slots:
         QCOMPARE(f.window->model().mode(), workbench::Mode::ReadOnly);
         const windowfixture::Bytes before = FileBytes(first());
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("改名"));
-        f.action("N55")->trigger();
+        f.action("actionRenameEntry")->trigger();
         QCOMPARE(f.rows().first(), QStringLiteral("改名"));
-        QVERIFY(f.action("SaveKU1")->isEnabled());
+        QVERIFY(f.action("actionSaveLibrary")->isEnabled());
         f.pressSave(); // read-only: nothing is written
         QVERIFY(FileBytes(first()) == before);
 
@@ -225,7 +225,7 @@ private slots:
             QCOMPARE(ReadLibrary(first()).GetArrayItem(4).Description, Stored("改名"));
         } else {
             f.librarySelector()->setCurrentIndex(1);
-            QVERIFY(!f.action("SaveKU1")->isEnabled());
+            QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
             f.librarySelector()->setCurrentIndex(0);
             QCOMPARE(f.rows().first(), QStringLiteral("诗1"));
             f.setMode(1);
@@ -245,9 +245,9 @@ private slots:
             int editor;
         };
         const Step steps[] = {
-            {"PanelLeft", f.mainPane(), 1},   {"PanelBZTop1", f.notePane(), 2},
-            {"PanelBottom", f.mainPane(), 1}, {"PanelBZBoot1", f.notePane(), 2},
-            {"PanelRight", f.mainPane(), 1},  {"PanelTop", f.mainPane(), 1},
+            {"mainMarginLeft", f.mainPane(), 1},   {"noteMarginTop", f.notePane(), 2},
+            {"mainMarginBottom", f.mainPane(), 1}, {"noteMarginBottom", f.notePane(), 2},
+            {"mainMarginRight", f.mainPane(), 1},  {"mainMarginTop", f.mainPane(), 1},
         };
         for (const Step& step : steps) {
             QTest::mouseClick(f.control<QWidget>(step.control), Qt::LeftButton);
@@ -305,7 +305,7 @@ private slots:
             f.pressSave();
             QVERIFY(f.prompts.calls().last().text.contains(QStringLiteral("甲库")));
             QVERIFY(f.window->model().libraryModified());
-            QVERIFY(f.action("SaveKU1")->isEnabled());
+            QVERIFY(f.action("actionSaveLibrary")->isEnabled());
             QCOMPARE(f.window->model().StringList().GetArrayItem(6).GetList().back(),
                      Stored("不可丢失"));
 
@@ -317,22 +317,22 @@ private slots:
             f.prompts.expect(ScriptedPrompts::Kind::Error);
             f.click(9);
             QCOMPARE(f.window->model().currentCategory(), 1);
-            QVERIFY(f.window->CategoryButton(1)->isChecked());
+            QVERIFY(f.window->categoryButton(1)->isChecked());
             f.prompts.expect(ScriptedPrompts::Kind::Error);
             f.setMode(0);
             QCOMPARE(f.window->model().mode(), workbench::Mode::ReadWrite);
-            QCOMPARE(f.control<QComboBox>("ComBoZhiDu1")->currentIndex(), 1);
+            QCOMPARE(f.control<QComboBox>("modeSelector")->currentIndex(), 1);
             f.prompts.expect(ScriptedPrompts::Kind::Error);
             QVERIFY(!f.window->close());
             QVERIFY(f.window->isVisible());
 
             QVERIFY(FileBytes(first()) == before);
             QVERIFY(f.mainPane()->toPlainText().endsWith(QStringLiteral("不可丢失")));
-            QVERIFY(f.action("SaveKU1")->isEnabled());
+            QVERIFY(f.action("actionSaveLibrary")->isEnabled());
         }
         // Room again: the next save writes everything.
         f.pressSave();
-        QVERIFY(!f.action("SaveKU1")->isEnabled());
+        QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
         QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("不可丢失"));
         QVERIFY(f.close());
     }

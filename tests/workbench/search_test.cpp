@@ -33,12 +33,12 @@ class SearchTest : public QObject {
 private:
     windowfixture::WindowFixture f;
 
-    QLineEdit* editFind() const { return f.control<QLineEdit>("EditFind"); }
-    QPushButton* startButton() const { return f.control<QPushButton>("ButtonStartFind"); }
-    QPushButton* stopButton() const { return f.control<QPushButton>("ButtonTinZhiSS1"); }
-    QPushButton* goButton() const { return f.control<QPushButton>("ButtonZhuanDao1"); }
-    QLabel* progress() const { return f.control<QLabel>("LabelSLED"); }
-    QLabel* status() const { return f.control<QLabel>("bsSkinStatusPanel1"); }
+    QLineEdit* editFind() const { return f.control<QLineEdit>("searchTerm"); }
+    QPushButton* startButton() const { return f.control<QPushButton>("searchStartButton"); }
+    QPushButton* stopButton() const { return f.control<QPushButton>("searchStopButton"); }
+    QPushButton* goButton() const { return f.control<QPushButton>("searchGoToButton"); }
+    QLabel* progress() const { return f.control<QLabel>("searchStatus"); }
+    QLabel* status() const { return f.control<QLabel>("messagePanel"); }
 
     /// Category 1: 甲 (静夜思 with the term in its main text, 春晓),
     /// category 2: 乙 (望月 with the term in its note only).
@@ -72,7 +72,8 @@ private:
 
     /// Starts a search for `term`; `all` chooses 在所有库中搜索.
     void start(const QString& term, bool all = false) {
-        (all ? f.control<QRadioButton>("RadioBox2") : f.control<QRadioButton>("RadioBox1"))
+        (all ? f.control<QRadioButton>("searchAllLibraries")
+             : f.control<QRadioButton>("searchPoetryOnly"))
             ->setChecked(true);
         editFind()->setText(term);
         QTest::mouseClick(startButton(), Qt::LeftButton);
@@ -151,10 +152,10 @@ private slots:
         start(QStringLiteral("明月"), true);
         QVERIFY(waitIdle());
         f.selectRows({1});
-        f.action("NCOPYxm")->trigger(); // 复制项目: the result pair of 望月
+        f.action("actionCopyEntries")->trigger(); // 复制项目: the result pair of 望月
         f.click(1);
         f.setMode(1);
-        f.action("XMpes")->trigger();
+        f.action("actionPasteEntries")->trigger();
         QCOMPARE(f.rows(), (QStringList{QStringLiteral("静夜思"), QStringLiteral("春晓"),
                                         QStringLiteral("望月")}));
         QString why;
@@ -276,11 +277,11 @@ private slots:
         QCOMPARE(dialog.findText(), QStringLiteral("MOON"));
         QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.indexOf(u"MOON"));
         // F3 looks for the term of 转到 with the same options.
-        f.action("FindNext1")->trigger();
+        f.action("actionFindNext")->trigger();
         QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.lastIndexOf(u"MOON"));
         QCOMPARE(selectedText(f.mainPane()), QStringLiteral("MOON"));
         QCOMPARE(f.desktop.beeps, 0);
-        f.action("FindNext1")->trigger();
+        f.action("actionFindNext")->trigger();
         QCOMPARE(f.desktop.beeps, 1);
     }
 

@@ -93,7 +93,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             f.prompts.expect(ScriptedPrompts::Kind::Information);
         }
-        f.action("DaoRu1")->trigger();
+        f.action("actionImportLibraries")->trigger();
 
         QCOMPARE(f.fileDialogs.calls.size(), 1);
         const auto& call = f.fileDialogs.calls.constFirst();
@@ -136,7 +136,7 @@ private slots:
                 : outside(source);
         f.fileDialogs.answerOpen({path});
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("DaoRu1")->trigger();
+        f.action("actionImportLibraries")->trigger();
         QCOMPARE(informations(), QStringList{message});
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 0);
@@ -153,7 +153,7 @@ private slots:
         writeOutside(QStringLiteral("幽灵.qmc"), 2, "鬼");
         f.fileDialogs.answerOpen({outside(QStringLiteral("幽灵.qmc"))});
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("DaoRu1")->trigger();
+        f.action("actionImportLibraries")->trigger();
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "幽灵"}));
         QCOMPARE(f.librarySelector()->currentIndex(), 1);
         QCOMPARE(f.rows(), QStringList({"鬼1", "鬼2"}));
@@ -163,7 +163,7 @@ private slots:
     void importCancelledDoesNothing() {
         openStandard();
         f.fileDialogs.answerOpen({});
-        f.action("DaoRu1")->trigger();
+        f.action("actionImportLibraries")->trigger();
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库"}));
         f.verifyAgree(folder());
     }
@@ -171,11 +171,11 @@ private slots:
     void searchViewRefusesImportsAndExports() {
         openStandard();
         f.click(workbench::kSearchView);
-        f.action("DaoRuTxt1")->trigger(); // nothing asked, nothing shown
+        f.action("actionImportTextFiles")->trigger(); // nothing asked, nothing shown
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("DaoRu1")->trigger();
+        f.action("actionImportLibraries")->trigger();
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("DaoChu1")->trigger();
+        f.action("actionExportLibrary")->trigger();
         QCOMPARE(informations(),
                  QStringList({"当前是搜索界面,所以不能导入!", "当前是搜索界面,所以不能导出!"}));
         QVERIFY(f.fileDialogs.calls.isEmpty());
@@ -191,7 +191,7 @@ private slots:
         const QString target = outside(QStringLiteral("导出.qmc"));
         f.fileDialogs.answer(target);
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("DaoChu1")->trigger();
+        f.action("actionExportLibrary")->trigger();
         const auto& call = f.fileDialogs.calls.constFirst();
         QCOMPARE(call.title, QStringLiteral("导出当前库文件"));
         QCOMPARE(call.folder, kDesktop);
@@ -207,7 +207,7 @@ private slots:
         writeText(QStringLiteral("已有.qmc"), QByteArray("keep me"));
         f.fileDialogs.answer(outside(QStringLiteral("已有.qmc")));
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("DaoChu1")->trigger();
+        f.action("actionExportLibrary")->trigger();
         QCOMPARE(informations(), QStringList{QStringLiteral("甲库.qmc 导出失败!")});
         QFile kept(outside(QStringLiteral("已有.qmc")));
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("幽灵"));
         const QString target = outside(QStringLiteral("导出.qmc"));
         f.fileDialogs.answer(target);
-        f.action("DaoChu1")->trigger();
+        f.action("actionExportLibrary")->trigger();
         QVERIFY(!QFile::exists(target));
     }
 
@@ -235,7 +235,7 @@ private slots:
         writeText(QStringLiteral("格式.rtf"), QByteArray("{\\rtf1 text}\r\n"));
         f.fileDialogs.answerOpen(
             {outside(QStringLiteral("登高.txt")), outside(QStringLiteral("格式.rtf"))});
-        f.action("DaoRuTxt1")->trigger();
+        f.action("actionImportTextFiles")->trigger();
         const auto& call = f.fileDialogs.calls.constFirst();
         QCOMPARE(call.title, QStringLiteral("导入文本文件"));
         QCOMPARE(call.folder, kDesktop);
@@ -261,7 +261,7 @@ private slots:
         const windowfixture::Bytes other = FileBytes(f.collection->libraryFile(1, "外库"));
         f.click(kCategory);
         f.prompts.expect(ScriptedPrompts::Kind::Information);
-        f.action("DaoRuTxt1")->trigger();
+        f.action("actionImportTextFiles")->trigger();
         QVERIFY(informations().constFirst().contains(QStringLiteral("不能导入文本文件")));
         QVERIFY(f.fileDialogs.calls.isEmpty());
         QVERIFY(f.close());
@@ -276,7 +276,7 @@ private slots:
         const QString target = outside(QStringLiteral("诗2.txt"));
         writeText(QStringLiteral("诗2.txt"), QByteArray("an older, longer file to be replaced"));
         f.fileDialogs.answer(target);
-        f.action("SaveAsTxt1")->trigger();
+        f.action("actionSaveAsText")->trigger();
         const auto& call = f.fileDialogs.calls.constFirst();
         QCOMPARE(call.title, QStringLiteral("另存为文本文件"));
         QCOMPARE(call.folder, kDesktop);
@@ -291,10 +291,10 @@ private slots:
     void saveAsTextOfAnEmptyMainTextIsZeroBytes() {
         openStandard();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("空的"));
-        f.action("NewJ")->trigger(); // a new entry: one empty line
+        f.action("actionNewEntry")->trigger(); // a new entry: one empty line
         const QString target = outside(QStringLiteral("空.txt"));
         f.fileDialogs.answer(target);
-        f.action("SaveAsTxt1")->trigger();
+        f.action("actionSaveAsText")->trigger();
         QVERIFY(QFile::exists(target));
         QCOMPARE(QFileInfo(target).size(), qint64(0));
     }
@@ -304,7 +304,7 @@ private slots:
         f.click(workbench::kSearchView);
         const QString target = outside(QStringLiteral("结果.txt"));
         f.fileDialogs.answer(target);
-        f.action("SaveAsTxt1")->trigger();
+        f.action("actionSaveAsText")->trigger();
         QVERIFY(QFile::exists(target));
     }
 };

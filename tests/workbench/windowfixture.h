@@ -190,10 +190,10 @@ public:
         }
         return found;
     }
-    QTextEdit* mainPane() const { return control<QTextEdit>("RichMain"); }
-    QTextEdit* notePane() const { return control<QTextEdit>("RichZZhBZh"); }
-    QComboBox* librarySelector() const { return control<QComboBox>("List"); }
-    QListView* entryList() const { return control<QListView>("ListBox1"); }
+    QTextEdit* mainPane() const { return control<QTextEdit>("mainText"); }
+    QTextEdit* notePane() const { return control<QTextEdit>("noteText"); }
+    QComboBox* librarySelector() const { return control<QComboBox>("librarySelector"); }
+    QListView* entryList() const { return control<QListView>("entryList"); }
     QAction* action(const char* name) const { return control<QAction>(name); }
 
     QStringList rows() const {
@@ -244,8 +244,8 @@ public:
     }
     void pressSave() const { key(Qt::Key_S, Qt::ControlModifier); }
 
-    void setMode(int index) const { control<QComboBox>("ComBoZhiDu1")->setCurrentIndex(index); }
-    void click(int category) const { window->CategoryButton(category)->click(); }
+    void setMode(int index) const { control<QComboBox>("modeSelector")->setCurrentIndex(index); }
+    void click(int category) const { window->categoryButton(category)->click(); }
 
     /// The library in memory is in step with itself and with the entry list.
     bool inStep(QString* why) const { return InStep(window->model().StringList(), rows(), why); }
