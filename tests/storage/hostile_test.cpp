@@ -6,6 +6,7 @@
 #include "storage/container.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
+#include "storage/filestamp.h"
 #include "storage/inifile.h"
 #include "storage/textcodec.h"
 #include "testsupport.h"
@@ -290,6 +291,58 @@ TEST(HostileSave, KilledSaveThenSaveAgainLeavesNoTemporaryFile) {
     Container back;
     back.LoadFromFile(path);
     EXPECT_EQ(back, list);
+}
+
+} // namespace
+
+namespace {
+
+// ---- File stamps -----------------------------------------------------------
+
+TEST(FileStamp, TellsAnUnchangedFileFromAChangedOrMissingOne) {
+    testsupport::TempDir dir;
+    const auto path = dir / "诗词.qmc";
+    writeBytes(path, "first content");
+    std::vector<std::uint8_t> bytes;
+    const storage::FileStamp stamp = storage::ReadFileStamped(path, bytes);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first content");
+    EXPECT_EQ(stamp.size, 13u);
+    EXPECT_EQ(stamp.digest, storage::ContentDigest(bytes));
+    EXPECT_EQ(storage::CheckFileStamp(path, stamp), storage::StampCheck::Same);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        storage::StampCheck expected;
+    } cases[] = {
+        {"other content, same size and time",
+         [&] {
+             const auto time = std::filesystem::last_write_time(path);
+             writeBytes(path, "other content");
+             std::filesystem::last_write_time(path, time);
+         },
+         storage::StampCheck::Changed},
+        {"same content, other time",
+         [&] {
+             std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                                        std::chrono::seconds(5));
+         },
+         storage::StampCheck::Changed},
+        {"longer", [&] { writeBytes(path, "first content, longer"); },
+         storage::StampCheck::Changed},
+        {"removed", [&] { std::filesystem::remove(path); }, storage::StampCheck::Missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, "first content");
+        const storage::FileStamp fresh = storage::TakeFileStamp(path);
+        EXPECT_EQ(storage::CheckFileStamp(path, fresh), storage::StampCheck::Same);
+        c.change();
+        EXPECT_EQ(storage::CheckFileStamp(path, fresh), c.expected);
+    }
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(storage::TakeFileStamp(fifo), storage::IoError);
 }
 
 } // namespace
