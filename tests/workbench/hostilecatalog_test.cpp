@@ -1,9 +1,11 @@
 // A catalog made by someone else cannot lead the workbench outside its
 // collection: names such as "../x" or "/abs/x" are skipped when the catalog
 // is read, so opening, saving, deleting, renaming and searching never reach
-// a file outside the category folder.
+// a file outside the category folder. The search holds a file to the
+// loader's limit on decoded text.
 #include "../storage/testsupport.h"
 #include "collectionbuilder.h"
+#include "storage/compressedstream.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
 #include "workbench/fulltextsearch.h"
@@ -71,7 +73,9 @@ TEST(HostileCatalogNames, NothingOutsideTheCollectionIsTouched) {
     request.term = u"秘密";
     std::vector<std::string> started;
     const workbench::SearchOutcome outcome = workbench::RunFullTextSearch(
-        request, {}, {.libraryStarted = [&](const std::string& name) { started.push_back(name); }});
+        request, {},
+        {.libraryStarted = [&](const std::string& name) { started.push_back(name); },
+         .libraryFailed = {}});
     EXPECT_EQ(started, std::vector<std::string>{"唐诗"});
     EXPECT_EQ(outcome.librariesSearched, 1u);
     EXPECT_EQ(outcome.results.GetCount(), 0u);
@@ -79,6 +83,45 @@ TEST(HostileCatalogNames, NothingOutsideTheCollectionIsTouched) {
     EXPECT_EQ(storage::ReadFileBytes(beside), besideBytes);
     EXPECT_EQ(storage::ReadFileBytes(elsewhere), elsewhereBytes);
     EXPECT_FALSE(std::filesystem::exists(folder / "新名.qmc"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostileSearch, AFileDecodingPastTheFileLimitIsRefused) {
+    // One stream of 60 MiB of line feeds (about 150 KB compressed), used as
+    // the text of every item: each stays within the limit of an item, all
+    // together pass the limit of a file after a few pairs.
+    const std::vector<std::uint8_t> feeds(std::size_t(60) << 20, '\n');
+    std::vector<std::uint8_t> stream;
+    storage::SaveCompressedStream(feeds, stream);
+    constexpr std::uint32_t kItems = 2 + 2 * 4;
+    std::vector<std::uint8_t> file(storage::kContainerSignature.size());
+    std::copy(storage::kContainerSignature.begin(), storage::kContainerSignature.end(),
+              file.begin());
+    file.insert(file.end(), {std::uint8_t(kItems), 0, 0, 0});
+    file.resize(file.size() + 4 * kItems);   // offsets are not read
+    file.insert(file.end(), {0x02, 1, '5'}); // format 5, no lines
+    file.insert(file.end(), {0x00});         // empty title list
+    for (std::uint32_t i = 2; i < kItems; ++i) {
+        if (i % 2 == 0) {
+            file.insert(file.end(), {0x0B, 1, 't'}); // titled main text
+        } else {
+            file.push_back(0x09); // note
+        }
+        file.insert(file.end(), stream.begin(), stream.end());
+    }
+    workbench::SearchTerm term(u"秘密");
+    storage::Container results;
+    try {
+        workbench::SearchLibrary(file, "bomb.qmc", term,
+                                 [](std::string_view) { return std::string(); }, results, {});
+        FAIL() << "the file was searched whole";
+    } catch (const storage::FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("bomb.qmc"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(results.GetCount(), 0u);
 }
 
 } // namespace
