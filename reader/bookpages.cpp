@@ -80,7 +80,20 @@ bool opensNesting(std::string_view name) {
     return true;
 }
 
-} // namespace
+/// Whether the five letters `name` spell "table" in any case.
+bool opensTable(std::string_view name) {
+    static constexpr std::string_view kTable = "table";
+    if (name.size() != kTable.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < kTable.size(); ++k) {
+        const char c = name[k];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != kTable[k]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 /// The end of the last whole GB18030 character of text[from, limit), `from`
 /// being a character boundary (single bytes are ASCII; a lead byte 0x81-0xFE
@@ -102,9 +115,12 @@ std::size_t characterBoundary(std::string_view text, std::size_t from, std::size
     return j;
 }
 
+} // namespace
+
 ViewCut BoundedViewLength(std::string_view lines) {
     std::size_t lineCount = 0;
     int depth = 0;
+    int tables = 0; // tables open inside one another
     std::size_t i = 0;
     while (i < lines.size()) {
         // One unit at a time: a line end, a tag, or text up to either.
@@ -127,17 +143,24 @@ ViewCut BoundedViewLength(std::string_view lines) {
             }
         } else if (c == '<') {
             const std::string_view tag = lines.substr(i + 1, end - i - 1);
-            if (!tag.empty() && tag.front() == '/') {
+            const bool closing = !tag.empty() && tag.front() == '/';
+            const std::string_view body = closing ? tag.substr(1) : tag;
+            std::size_t nameEnd = 0;
+            while (nameEnd < body.size() && (isAsciiLetter(body[nameEnd]) ||
+                                             (body[nameEnd] >= '0' && body[nameEnd] <= '9'))) {
+                ++nameEnd;
+            }
+            const std::string_view name = body.substr(0, nameEnd);
+            const bool table = opensTable(name);
+            if (closing) {
                 depth = std::max(0, depth - 1);
-            } else if (!tag.empty() && isAsciiLetter(tag.front())) {
-                std::size_t nameEnd = 0;
-                while (nameEnd < tag.size() && (isAsciiLetter(tag[nameEnd]) ||
-                                                (tag[nameEnd] >= '0' && tag[nameEnd] <= '9'))) {
-                    ++nameEnd;
+                if (table) {
+                    tables = std::max(0, tables - 1);
                 }
+            } else if (!name.empty() && isAsciiLetter(name.front())) {
                 const bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
-                if (!selfClosing && opensNesting(tag.substr(0, nameEnd)) &&
-                    ++depth > kMaxViewDepth) {
+                if (!selfClosing && opensNesting(name) &&
+                    (++depth > kMaxViewDepth || (table && ++tables > kMaxViewTables))) {
                     return {i, true};
                 }
             }

@@ -75,7 +75,9 @@ struct PageMargins {
 /// laying out for long: the text lines are cut, with kCutNote after them,
 /// before the kMaxViewLines + 1st line, before the byte that would pass
 /// kMaxViewBytes, and before a tag that would open more than kMaxViewDepth
-/// elements inside one another. The cut falls on a line end or before a
+/// elements, or more than kMaxViewTables tables, inside one another (the
+/// view's layout time doubles with each table nested in another). The cut falls on a line end or
+/// before a
 /// "<", never inside a character or a tag.
 struct ViewPage {
     std::string html;
@@ -88,6 +90,7 @@ ViewPage ViewFormOf(std::string_view pageText);
 inline constexpr std::size_t kMaxViewBytes = std::size_t(512) << 10;
 inline constexpr std::size_t kMaxViewLines = 10000;
 inline constexpr int kMaxViewDepth = 32;
+inline constexpr int kMaxViewTables = 8;
 /// Shown where a page was cut (UTF-8; the page gets it in GB18030).
 inline constexpr std::string_view kCutNote = "……（以下内容过长，已截断）";
 

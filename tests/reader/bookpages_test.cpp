@@ -152,6 +152,16 @@ TEST(BookPagesBounds, DepthCountsOpenedElementsOnly) {
     EXPECT_FALSE(viewOf({nested + "x"}).cut);
     EXPECT_TRUE(viewOf({nested + "<span>x"}).cut);
     EXPECT_FALSE(viewOf({closed}).cut);
+
+    // Tables have a lower bound of their own: each one nested in another
+    // doubles the time the view takes to lay the page out.
+    std::string tables;
+    for (int i = 0; i < reader::kMaxViewTables; ++i) {
+        tables += "<TABLE><tr><td>";
+    }
+    EXPECT_FALSE(viewOf({tables + "x"}).cut);
+    EXPECT_TRUE(viewOf({tables + "<table>x"}).cut);
+    EXPECT_FALSE(viewOf({tables + "</table><table>x"}).cut) << "a closed table no longer counts";
     const reader::ViewPage cut = viewOf({nested + "<span>x"});
     EXPECT_EQ(cut.html.find("<span>x"), std::string::npos) << "cut before the tag";
 }
