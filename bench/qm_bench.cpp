@@ -16,8 +16,10 @@
 // so that each comparison is made from interleaved runs and their medians
 // (docs/performance.md).
 #include "storage/bytereader.h"
+#include "storage/catalog.h"
 #include "storage/compressedstream.h"
 #include "storage/container.h"
+#include "storage/fileio.h"
 #include "storage/lzrwblock.h"
 #include "storage/textcodec.h"
 
@@ -378,6 +380,45 @@ private:
 
 } // namespace
 
+/// A category catalog listing `names` libraries, written to a temporary
+/// folder removed at exit.
+class LargeCatalog {
+public:
+    explicit LargeCatalog(int names) {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("qm-bench-catalog-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        std::string text = "[01]\r\n";
+        for (int i = 0; i < names; ++i) {
+            text += std::to_string(i) + "=library" + std::to_string(i) + "\r\n";
+        }
+        storage::WriteFileAtomically(path(), asBytes(text));
+    }
+    ~LargeCatalog() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::filesystem::path path() const { return m_folder / "sys.lik"; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+constexpr int kCatalogNames = 100000;
+
+/// Reading a catalog of kCatalogNames names, as a category selection does.
+void catalogRead(benchmark::State& state, const LargeCatalog* catalog) {
+    for (auto _ : state) {
+        const std::vector<std::string> names = storage::ReadCatalog(catalog->path());
+        if (names.size() != std::size_t(kCatalogNames)) {
+            state.SkipWithError("the catalog did not read back whole");
+            break;
+        }
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kCatalogNames);
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -407,6 +448,11 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark(("library_load/" + std::to_string(kLibraryEntries)).c_str(),
                                      libraryLoad, library.get())
+            ->Unit(benchmark::kMillisecond);
+
+        static const LargeCatalog catalog(kCatalogNames);
+        benchmark::RegisterBenchmark(("catalog_read/" + std::to_string(kCatalogNames)).c_str(),
+                                     catalogRead, &catalog)
             ->Unit(benchmark::kMillisecond);
 
         GoalReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular

@@ -16,6 +16,8 @@
 #include "bench/benchlibrary.h"
 #include "bench/benchsupport.h"
 #include "ebook/ebookexport.h"
+#include "reader/bookpages.h"
+#include "reader/pagebrowser.h"
 #include "reader/readerwindow.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
@@ -103,6 +105,50 @@ void BM_SelectChapter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SelectChapter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The main-text lines of a chapter made to keep the page view busy.
+storage::Lines HostileChapter(int kind) {
+    switch (kind) {
+    case 0: { // 2,000 nested tables
+        std::string line;
+        for (int i = 0; i < 2000; ++i) {
+            line += "<table><tr><td>";
+        }
+        return {line + "x"};
+    }
+    case 1: // 10,000 nested inline elements
+    {
+        std::string line;
+        for (int i = 0; i < 10000; ++i) {
+            line += "<b>";
+        }
+        return {line + "x"};
+    }
+    case 2: // 524,288 empty lines
+        return storage::Lines(524288, "");
+    default: // one line of 4 MB of two-byte characters
+        return {std::string(std::size_t(4) << 20, '\xB0')};
+    }
+}
+
+// A hostile chapter shown on a page and painted: bounded by what the page
+// hands to the view, it should stay well under a second.
+void BM_HostilePage(benchmark::State& state) {
+    const storage::Lines lines = HostileChapter(int(state.range(0)));
+    const std::string page = reader::ChapterPagesOf(lines, {}, "").mainPage;
+    reader::PageBrowser browser;
+    browser.resize(800, 600);
+    browser.show();
+    for (auto _ : state) {
+        reader::WritePage(browser, page, QImage());
+        Paint(browser);
+    }
+}
+BENCHMARK(BM_HostilePage)
+    ->ArgName("kind")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

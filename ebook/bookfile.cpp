@@ -114,7 +114,8 @@ BookLookup FindBook(std::span<const std::uint8_t> file, std::string_view name) {
 }
 
 BookLookup ReadBookFile(const std::filesystem::path& path) {
-    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO is refused below instead of waiting for a writer.
+    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (raw < 0) {
         failRead(path, errno);
     }

@@ -12,7 +12,8 @@ namespace {
 
 /// Reads a whole regular file; nothing when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> readIfPossible(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO is passed over instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return std::nullopt;
     }

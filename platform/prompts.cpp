@@ -5,10 +5,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace platform {
+namespace {
+
+// Texts in these dialogs name libraries and files and quote their content,
+// which come from files made by anyone. Shown as rich text, "<img src=…>"
+// would make the label open that file (a FIFO would freeze the program);
+// as plain text it shows as written.
+void showPlain(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
 QWidget* QtPrompts::owner() const {
     return m_parent ? m_parent.data() : QApplication::activeWindow();
 }
@@ -17,6 +30,9 @@ QString QtPrompts::inputBox(const QString& title, const QString& prompt, const Q
     QInputDialog dialog(owner());
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText); // see showPlain
+    }
     dialog.setTextValue(proposed);
     dialog.setOkButtonText(DialogTextOf("MSG_BTN_OK"));
     dialog.setCancelButtonText(DialogTextOf("MSG_BTN_CANCEL"));
@@ -30,6 +46,7 @@ QString QtPrompts::inputBox(const QString& title, const QString& prompt, const Q
 bool QtPrompts::confirm(const QString& text, ConfirmButtons buttons) {
     QMessageBox box(QMessageBox::Question, DialogTextOf("MSG_CAP_CONFIRM"), text,
                     QMessageBox::NoButton, owner());
+    showPlain(box);
     QAbstractButton* goOn = nullptr;
     if (buttons == ConfirmButtons::YesNoCancel) {
         goOn = box.addButton(DialogTextOf("MSG_BTN_YES"), QMessageBox::YesRole);
@@ -46,6 +63,7 @@ bool QtPrompts::confirm(const QString& text, ConfirmButtons buttons) {
 void QtPrompts::information(const QString& text) {
     QMessageBox box(QMessageBox::Information, DialogTextOf("MSG_CAP_INFORMATION"), text,
                     QMessageBox::NoButton, owner());
+    showPlain(box);
     box.addButton(DialogTextOf("MSG_BTN_OK"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -56,6 +74,7 @@ void QtPrompts::error(const QString& text) {
                                 ? parent->windowTitle()
                                 : DialogTextOf("MSG_CAP_ERROR");
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::NoButton, parent);
+    showPlain(box);
     box.addButton(DialogTextOf("MSG_BTN_OK"), QMessageBox::AcceptRole);
     box.exec();
 }

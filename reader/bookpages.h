@@ -70,10 +70,36 @@ struct PageMargins {
 /// the "</body> </html>" of the head line moved after the text lines, and
 /// the four margins taken out of the body rule into `margins` (set on the
 /// document's root frame). Text without a page head is left as it is.
+///
+/// What the view is given is bounded, so that no chapter can keep the view
+/// laying out for long: the text lines are cut, with kCutNote after them,
+/// before the kMaxViewLines + 1st line, before the byte that would pass
+/// kMaxViewBytes, and before a tag that would open more than kMaxViewDepth
+/// elements, or more than kMaxViewTables tables, inside one another (the
+/// view's layout time doubles with each table nested in another). The cut falls on a line end or
+/// before a
+/// "<", never inside a character or a tag.
 struct ViewPage {
     std::string html;
     std::optional<PageMargins> margins;
+    bool cut = false; ///< the text lines were cut
 };
 ViewPage ViewFormOf(std::string_view pageText);
+
+/// Bounds of what one page hands to the view (far above a real chapter).
+inline constexpr std::size_t kMaxViewBytes = std::size_t(512) << 10;
+inline constexpr std::size_t kMaxViewLines = 10000;
+inline constexpr int kMaxViewDepth = 32;
+inline constexpr int kMaxViewTables = 8;
+/// Shown where a page was cut (UTF-8; the page gets it in GB18030).
+inline constexpr std::string_view kCutNote = "……（以下内容过长，已截断）";
+
+/// The length of the longest start of `lines` (page text lines, each ended
+/// by CR LF) within the bounds above, and whether that is less than all.
+struct ViewCut {
+    std::size_t length = 0;
+    bool cut = false;
+};
+ViewCut BoundedViewLength(std::string_view lines);
 
 } // namespace reader

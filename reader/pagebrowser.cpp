@@ -17,8 +17,28 @@ PageBrowser::PageBrowser(QWidget* parent) : QTextBrowser(parent) {
     setFrameShape(QFrame::NoFrame);
 }
 
-QVariant PageBrowser::loadResource(int, const QUrl&) {
-    return {};
+QVariant PageBrowser::loadResource(int type, const QUrl&) {
+    // Every resource the page asks for that is not registered on the
+    // document (the background is) gets an empty one here. An invalid answer
+    // would count as "not loaded" and make the document open the name as a
+    // file itself: a picture naming a FIFO would freeze the reader, one
+    // naming any file would read it.
+    switch (type) {
+    case QTextDocument::ImageResource: {
+        static const QImage kEmpty = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return kEmpty;
+    }
+    case QTextDocument::StyleSheetResource:
+    case QTextDocument::HtmlResource:
+    case QTextDocument::MarkdownResource:
+        return QString(QLatin1String(""));
+    default:
+        return QByteArray("");
+    }
 }
 
 void WritePage(PageBrowser& page, std::string_view pageText, const QImage& background) {

@@ -33,41 +33,72 @@ std::filesystem::path LibraryPath(const std::filesystem::path& categoryFolder,
     return ResolvePath(categoryFolder, file);
 }
 
-std::vector<std::string> ReadCatalog(const std::filesystem::path& catalog) {
-    const IniFile ini = IniFile::Load(catalog);
+namespace {
+
+/// The names of keys 0, 1, … of `section`, up to the first key that is
+/// missing or empty, read from one index of the section.
+std::vector<std::string> listedNames(const IniFile& ini, std::string_view section) {
+    const auto values = ini.Values(section);
     std::vector<std::string> names;
-    for (int key = 0;; ++key) {
-        const std::string name = ini.ReadString(kCatalogSection, std::to_string(key));
-        if (name.empty()) {
+    for (std::size_t key = 0;; ++key) {
+        const auto found = values.find(std::to_string(key));
+        if (found == values.end() || found->second.empty()) {
             break;
         }
-        names.push_back(name);
+        names.push_back(found->second);
     }
     return names;
 }
 
+} // namespace
+
+bool IsLibraryInFolder(const std::filesystem::path& categoryFolder, std::string_view name) {
+    if (LibraryNameProblem(name)) {
+        return false;
+    }
+    // Decided on the name alone (no folder listing per name): the file name
+    // must be one plain component, so the folder joined with it, whatever
+    // case the lookup finds, stays directly inside the folder.
+    const std::filesystem::path file(std::string(name) + std::string(kLibraryExtension));
+    const std::filesystem::path joined = categoryFolder / file;
+    return file.is_relative() && file == file.filename() && file != "." && file != ".." &&
+           joined.parent_path() == (categoryFolder / "x").parent_path();
+}
+
+CatalogListing ReadCatalogListing(const std::filesystem::path& catalog) {
+    const std::filesystem::path folder = catalog.parent_path();
+    CatalogListing listing;
+    for (std::string& name : listedNames(IniFile::Load(catalog), kCatalogSection)) {
+        (IsLibraryInFolder(folder, name) ? listing.names : listing.skipped)
+            .push_back(std::move(name));
+    }
+    return listing;
+}
+
+std::vector<std::string> ReadCatalog(const std::filesystem::path& catalog) {
+    return ReadCatalogListing(catalog).names;
+}
+
 bool CatalogHasName(const std::filesystem::path& catalog, std::string_view section,
                     std::string_view candidate) {
-    const IniFile ini = IniFile::Load(catalog);
     const std::string wanted = LowerLatin(TrimBlanks(candidate));
-    for (int key = 0;; ++key) {
-        const std::string name = ini.ReadString(section, std::to_string(key));
-        if (name.empty()) {
-            return false;
-        }
+    for (const std::string& name : listedNames(IniFile::Load(catalog), section)) {
         if (LowerLatin(name) == wanted) {
             return true;
         }
     }
+    return false;
 }
 
 void RewriteCatalog(const std::filesystem::path& catalog, std::string_view section,
                     const std::vector<std::string>& names) {
     IniFile ini = IniFile::Load(catalog);
-    ini.EraseSection(section);
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        ini.Write(section, std::to_string(i), names[i]);
+        entries.emplace_back(std::to_string(i), names[i]);
     }
+    ini.ReplaceSection(section, entries);
     ini.Save(catalog);
 }
 

@@ -35,9 +35,25 @@ std::filesystem::path CatalogPath(const std::filesystem::path& categoryFolder);
 std::filesystem::path LibraryPath(const std::filesystem::path& categoryFolder,
                                   std::string_view name);
 
+/// True when `name` can be a library of `categoryFolder`: it passes
+/// LibraryNameProblem and its file lies directly inside the folder.
+bool IsLibraryInFolder(const std::filesystem::path& categoryFolder, std::string_view name);
+
+/// What a catalog lists, split by IsLibraryInFolder for the catalog's folder.
+struct CatalogListing {
+    std::vector<std::string> names;   ///< usable library names, catalog order
+    std::vector<std::string> skipped; ///< names that would lead outside the folder
+                                      ///< or are no file name ("../x", "/abs", "a/b", "..")
+};
+
 /// The names listed in the catalog: the values of keys 0, 1, … of section
 /// "01", up to the first key that is missing or empty. A missing catalog
-/// lists nothing.
+/// lists nothing. Names that could lead outside the category folder (see
+/// IsLibraryInFolder) are never used as libraries: they go to `skipped`, for
+/// the window to name once, so that no command opens, writes, renames or
+/// deletes through them.
+CatalogListing ReadCatalogListing(const std::filesystem::path& catalog);
+/// The usable names of ReadCatalogListing.
 std::vector<std::string> ReadCatalog(const std::filesystem::path& catalog);
 
 /// True when a name listed in `section` equals `candidate`, both trimmed and

@@ -62,6 +62,12 @@ constexpr std::size_t kDecodeRoom = kLzrwMaxChunk + 32;
 /// Reads the frame of one compressed stream at the reader's position and
 /// calls `onBlock` with each block in order; the reader is left after the
 /// last chunk record. Throws FormatError for a frame that does not fit.
+/// The refusal of a stream that decodes to more than `limit` bytes.
+[[noreturn]] void throwTooLarge(std::size_t limit) {
+    throw FormatError("压缩数据解压后超过 " + std::to_string(limit >> 20) +
+                      " MiB 的上限（真实的诗词库远小于此），文件可能已损坏");
+}
+
 template <class OnBlock>
 void forEachBlock(ByteReader& source, OnBlock onBlock) {
     std::uint64_t remaining = source.u32();
@@ -86,16 +92,22 @@ void forEachBlock(ByteReader& source, OnBlock onBlock) {
 
 } // namespace
 
-void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target) {
+void LoadCompressedStream(ByteReader& source, std::vector<std::uint8_t>& target,
+                          std::size_t limit) {
     std::array<std::uint8_t, kDecodeRoom> chunk; // room for the decoder's fast copies
+    std::size_t decoded = 0;
     forEachBlock(source, [&](std::span<const std::uint8_t> block) {
         const std::uint16_t produced = LMDLZRWDecompress(block, chunk);
+        decoded += produced;
+        if (decoded > limit) {
+            throwTooLarge(limit);
+        }
         target.insert(target.end(), chunk.begin(), chunk.begin() + produced);
     });
 }
 
-std::span<const std::uint8_t> ViewCompressedStream(ByteReader& source,
-                                                   std::vector<std::uint8_t>& scratch) {
+std::span<const std::uint8_t>
+ViewCompressedStream(ByteReader& source, std::vector<std::uint8_t>& scratch, std::size_t limit) {
     std::span<const std::uint8_t> single;
     std::size_t blocks = 0;
     std::size_t used = 0;
@@ -118,7 +130,13 @@ std::span<const std::uint8_t> ViewCompressedStream(ByteReader& source,
             scratch.resize(std::max(used + kDecodeRoom, scratch.size() * 2));
         }
         used += LMDLZRWDecompress(block, std::span(scratch).subspan(used, kDecodeRoom));
+        if (used > limit) {
+            throwTooLarge(limit);
+        }
     });
+    if (blocks == 1 && single.size() > limit) {
+        throwTooLarge(limit);
+    }
     if (blocks == 1 && !single.empty()) {
         return single;
     }

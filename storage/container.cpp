@@ -103,35 +103,43 @@ struct StoredStreams {
 
 namespace {
 
-// `scratch` holds the decoded text of a compressed item; it is reused from
-// item to item so that loading a library does not allocate it 40,000 times.
-// `file` holds the data read; an item may keep its compressed text (see
-// StoredStream).
-ContainerItem readItem(ByteReader& in, std::vector<std::uint8_t>& scratch,
-                       const SharedBytes& file) {
+/// The text of `item` as a view (decoded into `scratch` when compressed),
+/// refused when its cost alone passes kMaxItemTextCost or when it would take
+/// the running total `fileCost` past kMaxFileTextCost.
+std::string_view checkedText(const StoredItem& item, std::vector<std::uint8_t>& scratch,
+                             std::size_t& fileCost) {
+    const std::string_view text = item.Text(scratch);
+    const std::size_t cost = TextCost(text);
+    if (cost > kMaxItemTextCost) {
+        throw FormatError("文本解压后有 " + std::to_string(text.size()) + " 字节，按行计超过每项 " +
+                          std::to_string(kMaxItemTextCost >> 20) + " MiB 的上限");
+    }
+    fileCost += cost;
+    if (fileCost > kMaxFileTextCost) {
+        throw FormatError("全部文本解压后超过每个文件 " + std::to_string(kMaxFileTextCost >> 20) +
+                          " MiB 的上限");
+    }
+    return text;
+}
+
+/// The container item of a stored one. `scratch` holds the decoded text of a
+/// compressed item; it is reused from item to item so that loading a library
+/// does not allocate it 40,000 times. `file` holds the data read; an item may
+/// keep its compressed text (see StoredStream).
+ContainerItem toItem(const StoredItem& stored, std::vector<std::uint8_t>& scratch,
+                     const SharedBytes& file, std::size_t& fileCost) {
     ContainerItem item;
-    const std::uint8_t flags = in.u8();
-    item.Compressed = (flags & kFlagCompressed) != 0;
-    if (flags & kFlagDescription) {
-        const std::uint8_t length = in.u8();
-        item.Description = std::string(asText(in.bytes(length)));
+    item.Description = std::string(stored.Description);
+    item.Ident = stored.Ident;
+    item.Compressed = stored.Compressed;
+    if (stored.Stored.empty()) {
+        return item;
     }
-    if (flags & kFlagIdent) {
-        item.Ident = std::uint16_t(in.u32());
-    }
-    if (flags & kFlagLines) {
-        if (item.Compressed) {
-            scratch.clear();
-            const std::size_t start = in.position();
-            LoadCompressedStream(in, scratch);
-            item.SetList(SplitLines(asText(scratch)));
-            if (isJoinedForm(asText(scratch), item.GetList())) {
-                StoredStreams::keep(item, file, start, in.position() - start);
-            }
-        } else {
-            const std::uint32_t count = in.u32();
-            item.SetList(SplitLines(asText(in.bytes(count))));
-        }
+    const std::string_view text = checkedText(stored, scratch, fileCost);
+    item.SetList(SplitLines(text));
+    if (stored.Compressed && isJoinedForm(text, item.GetList())) {
+        StoredStreams::keep(item, file, std::size_t(stored.Stored.data() - file->data()),
+                            stored.Stored.size());
     }
     return item;
 }
@@ -201,34 +209,20 @@ void Container::LoadFromMemory(std::span<const std::uint8_t> data, std::string_v
 
 void Container::load(const std::shared_ptr<const std::vector<std::uint8_t>>& file,
                      std::string_view source) {
-    const std::span<const std::uint8_t> data(*file);
-    const std::string name(source);
-    if (!HasContainerSignature(data)) {
-        throw FormatError("无法打开文件“" + name + "”：TLMDStringList（不是诗词库文件）");
-    }
-    ByteReader in(data);
-    in.skip(kContainerSignature.size());
+    ContainerItems walker(*file, source);
     std::vector<ContainerItem> items;
-    std::size_t index = 0;
-    bool readingItems = false;
-    try {
-        const std::uint32_t count = in.u32();
-        // Every item takes four bytes in the offset table and at least one
-        // flags byte, so a count the file cannot hold is refused before
-        // anything is allocated.
-        if (std::uint64_t(count) * 5 > in.remaining()) {
-            throw FormatError("项目数 " + std::to_string(count) + " 超出了文件的大小");
+    items.reserve(walker.GetCount());
+    std::vector<std::uint8_t> scratch;
+    std::size_t fileCost = 0;
+    while (!walker.AtEnd()) {
+        const std::size_t index = walker.Position();
+        const StoredItem stored = walker.Next();
+        try {
+            items.push_back(toItem(stored, scratch, file, fileCost));
+        } catch (const FormatError& e) {
+            throw FormatError("文件“" + std::string(source) + "”已损坏：第 " +
+                              std::to_string(index) + " 项：" + e.what());
         }
-        in.skip(std::size_t(count) * 4);
-        items.reserve(count);
-        readingItems = true;
-        std::vector<std::uint8_t> scratch;
-        for (index = 0; index < count; ++index) {
-            items.push_back(readItem(in, scratch, file));
-        }
-    } catch (const FormatError& e) {
-        const std::string where = readingItems ? "第 " + std::to_string(index) + " 项：" : "";
-        throw FormatError("文件“" + name + "”已损坏：" + where + e.what());
     }
     m_items = std::move(items);
 }
@@ -262,9 +256,9 @@ ContainerItem StoredItem::ToItem() const {
     item.Ident = Ident;
     item.Compressed = Compressed;
     if (!Stored.empty()) {
-        std::vector<std::uint8_t> text;
-        ReadText(text);
-        item.SetList(SplitLines(asText(text)));
+        std::vector<std::uint8_t> scratch;
+        std::size_t cost = 0;
+        item.SetList(SplitLines(checkedText(*this, scratch, cost)));
     }
     return item;
 }
@@ -425,6 +419,27 @@ Lines SplitLines(std::string_view text) {
         }
     }
     return lines;
+}
+
+std::size_t TextCost(std::string_view text) {
+    if (const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size())) {
+        text = text.substr(0, std::size_t(static_cast<const char*>(zero) - text.data()));
+    }
+    // Counts the lines as SplitLines cuts them, without making them.
+    std::size_t lines = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t brk = findLineBreak(text.data(), start, text.size());
+        ++lines;
+        if (brk == text.size()) {
+            break;
+        }
+        start = brk + 1;
+        if (text[brk] == '\r' && start < text.size() && text[start] == '\n') {
+            ++start;
+        }
+    }
+    return text.size() + lines * kLineCost;
 }
 
 std::string JoinLines(const Lines& lines) {

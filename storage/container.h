@@ -23,6 +23,17 @@ using Lines = std::vector<std::string>;
 
 inline constexpr std::size_t kMaxDescriptionBytes = 255;
 
+/// Limits on what a container file may decode to when it is loaded, far
+/// above real data (the largest library decodes to 4.4 MB): a file beyond
+/// them is refused as damaged (FormatError) instead of filling the memory.
+/// Each line is kept as a string of its own, so a line costs kLineCost bytes
+/// besides its text; a text of nothing but line breaks would otherwise take
+/// 32 times its size. The cost of an item (decoded bytes plus kLineCost per
+/// line) may reach kMaxItemTextCost, that of all items kMaxFileTextCost.
+inline constexpr std::size_t kLineCost = sizeof(std::string);
+inline constexpr std::size_t kMaxItemTextCost = std::size_t(64) << 20;
+inline constexpr std::size_t kMaxFileTextCost = std::size_t(256) << 20;
+
 /// One container item. A new item is empty, uncompressed, with no description.
 class ContainerItem {
 public:
@@ -210,6 +221,10 @@ bool HasContainerSignature(std::span<const std::uint8_t> data);
 /// Splits stored text into lines at CR LF, lone CR and lone LF. A 0 byte ends
 /// the text; a final line break adds no empty line.
 Lines SplitLines(std::string_view text);
+
+/// The memory cost of stored text once split into lines: its bytes up to a 0
+/// byte plus kLineCost for every line SplitLines gives.
+std::size_t TextCost(std::string_view text);
 
 /// Joins lines into stored text, every line followed by CR LF.
 std::string JoinLines(const Lines& lines);

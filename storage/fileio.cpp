@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +64,11 @@ std::string DisplayPath(const std::filesystem::path& path) {
 }
 
 void ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& data) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO neither waits for a writer nor blocks; it is
+    // then refused below like every file that is not a regular one (a device
+    // such as /dev/zero would be read for ever). O_NOCTTY: a terminal never
+    // becomes the controlling one.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         ThrowIoError("无法打开文件", path, errno);
     }
@@ -74,6 +79,12 @@ void ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& 
     if (S_ISDIR(info.st_mode)) {
         ThrowIoError("无法读取文件", path, EISDIR);
     }
+    if (!S_ISREG(info.st_mode)) {
+        throw IoError("无法读取文件“" + DisplayPath(path) +
+                      "”：它不是普通文件（可能是管道、设备或套接字），请选择一个普通文件。");
+    }
+    // Reads are blocking again; a regular file never waits anyway.
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     // Read straight into the vector; one byte more than the file has, so
     // that a file of the size stat gave ends with the first short read. A
     // file that grows meanwhile is read to its end all the same.
@@ -110,20 +121,102 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+/// True when `name` is one of the temporary names temporaryName gives for
+/// the file named `target`: the name, ".tmp" and eight of [0-9a-z].
+bool isTemporaryNameOf(std::string_view name, std::string_view target) {
+    constexpr std::string_view kTmp = ".tmp";
+    if (name.size() != target.size() + kTmp.size() + 8 || !name.starts_with(target) ||
+        name.substr(target.size(), kTmp.size()) != kTmp) {
+        return false;
+    }
+    return std::all_of(name.end() - 8, name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+/// Removes the temporary files an earlier save of `path` left behind when it
+/// was killed between creating and renaming them: regular files beside
+/// `path` named as temporaryName names them. Failures are ignored.
+void removeStaleTemporaries(const std::filesystem::path& path) {
+    const std::string target = path.filename().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folderOf(path), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isTemporaryNameOf(name, target)) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
+/// Writes all of `data` to `fd`, sets the permission bits `mode` when given
+/// and flushes it to disk; IoError naming `path`.
+void fillAndFlush(int fd, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
+                  const std::filesystem::path& path) {
+    WriteAll(fd, data, path);
+    if ((mode && ::fchmod(fd, *mode) != 0) || ::fsync(fd) != 0) {
+        ThrowIoError("无法写入文件", path, errno);
+    }
+}
+
+/// Writes `data` to an unnamed file in the folder of `path` and links it in
+/// under a temporary name only once it is complete, so that a process killed
+/// while writing leaves nothing behind. Nothing when the file system cannot
+/// create unnamed files or link them; IoError for a failed write.
+std::optional<std::filesystem::path> writeUnnamedTemporary(const std::filesystem::path& path,
+                                                           std::span<const std::uint8_t> data,
+                                                           std::optional<mode_t> mode) {
+#ifdef O_TMPFILE
+    const std::filesystem::path folder = folderOf(path);
+    FileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    fillAndFlush(fd.get(), data, mode, path);
+    // linkat with AT_EMPTY_PATH needs a privilege; the descriptor's entry in
+    // /proc does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::filesystem::path temporary = folder / temporaryName(path);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (!fd.close()) {
+                const int error = errno;
+                ::unlink(temporary.c_str());
+                ThrowIoError("无法写入文件", path, error);
+            }
+            return temporary;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+#else
+    (void)path;
+    (void)data;
+    (void)mode;
+#endif
+    return std::nullopt;
+}
+
 /// Writes `data` to a new temporary file beside `path`, flushed to disk and
 /// closed, with the permission bits `mode` when given. Returns its path;
-/// IoError naming `path` (the temporary file is removed then).
+/// IoError naming `path` (the temporary file is removed then). Temporary
+/// files left by an earlier save of `path` that was killed are removed first.
 std::filesystem::path writeTemporary(const std::filesystem::path& path,
                                      std::span<const std::uint8_t> data,
                                      std::optional<mode_t> mode) {
+    removeStaleTemporaries(path);
+    if (auto temporary = writeUnnamedTemporary(path, data, mode)) {
+        return *temporary;
+    }
     std::filesystem::path temporary;
     FileDescriptor fd =
         CreateTemporaryFile(path, path.filename().string() + ".tmp", 8, "", 0666, temporary);
     try {
-        WriteAll(fd.get(), data, path);
-        if ((mode && ::fchmod(fd.get(), *mode) != 0) || ::fsync(fd.get()) != 0) {
-            ThrowIoError("无法写入文件", path, errno);
-        }
+        fillAndFlush(fd.get(), data, mode, path);
         if (!fd.close()) {
             ThrowIoError("无法写入文件", path, errno);
         }

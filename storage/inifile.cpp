@@ -265,6 +265,38 @@ std::vector<std::string> IniFile::Sections() const {
     return names;
 }
 
+std::unordered_map<std::string, std::string> IniFile::Values(std::string_view section) const {
+    std::unordered_map<std::string, std::string> values;
+    const auto header = findSection(section);
+    if (!header) {
+        return values;
+    }
+    const std::size_t end = sectionEnd(*header);
+    for (std::size_t i = *header + 1; i < end; ++i) {
+        if (m_lines[i].kind == Kind::Key) {
+            values.try_emplace(LowerLatin(m_lines[i].name), m_lines[i].value);
+        }
+    }
+    return values;
+}
+
+void IniFile::ReplaceSection(std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& entries) {
+    CheckSectionName(section);
+    for (const auto& [key, value] : entries) {
+        CheckKeyName(key);
+        CheckValue(value);
+    }
+    EraseSection(section);
+    if (entries.empty()) {
+        return;
+    }
+    m_lines.push_back(parseLine("[" + Utf8ToGb18030(section) + "]"));
+    for (const auto& [key, value] : entries) {
+        m_lines.push_back(parseLine(Utf8ToGb18030(key) + "=" + Utf8ToGb18030(value)));
+    }
+}
+
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
     std::vector<std::string> keys;
     const auto header = findSection(section);

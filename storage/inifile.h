@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace storage {
@@ -57,6 +59,18 @@ public:
     std::vector<std::string> Sections() const;
     /// Key names of the first section named `section`, in file order.
     std::vector<std::string> Keys(std::string_view section) const;
+    /// The values of the first section named `section` by key name, the key
+    /// lower-cased with LowerLatin; the first value of a repeated key. Made
+    /// in one pass, so reading n keys costs O(n) rather than n lookups from
+    /// the top of the file.
+    std::unordered_map<std::string, std::string> Values(std::string_view section) const;
+
+    /// Removes every section named `section` and adds it at the end of the
+    /// file holding `entries` (key, value) in order: what EraseSection and
+    /// one Write per entry give, in one pass. Checks every name and value
+    /// first (storage::Error), changing nothing when one is refused.
+    void ReplaceSection(std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& entries);
 
     /// Refuses (storage::Error) names and values that cannot be stored so as
     /// to read back unchanged.

@@ -24,6 +24,7 @@
 #include "tools/qmcjson.h"
 #include "tools/qmcscript.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -175,6 +176,10 @@ int makeEbook(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit (ulimit -f) a write past it would kill the
+    // program by SIGXFSZ, leaving no message; ignored, the write fails with
+    // EFBIG and is reported like any write error (exit status 1).
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
         const std::string_view command = argc >= 2 ? argv[1] : "";

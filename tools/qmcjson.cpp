@@ -124,8 +124,20 @@ storage::Container ContainerFromJson(const Json& json) {
             }
             std::size_t lineNo = 0;
             for (const Json& line : *l) {
-                item.GetList().push_back(
-                    decodeText(line, form, where + "第 " + std::to_string(lineNo++) + " 行"));
+                const std::string lineWhere = where + "第 " + std::to_string(lineNo++) + " 行";
+                std::string text = decodeText(line, form, lineWhere);
+                // A stored line ends at CR or LF and a 0 byte ends the text:
+                // such a line would not read back as it was given.
+                if (const std::size_t at = text.find_first_of(std::string_view("\0\r\n", 3));
+                    at != std::string::npos) {
+                    const char* what = text[at] == '\0'   ? "NUL（0 字节）"
+                                       : text[at] == '\r' ? "回车符（CR）"
+                                                          : "换行符（LF）";
+                    throw std::runtime_error(lineWhere + "含有" + what +
+                                             "，库中的一行不能含有 NUL、回车或换行；"
+                                             "请把它拆成几行或删去这些字符");
+                }
+                item.GetList().push_back(std::move(text));
             }
         }
         container.Add(std::move(item));

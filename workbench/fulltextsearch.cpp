@@ -261,15 +261,29 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
         items.Next(); // the title list, passed over unread
     }
     std::vector<std::uint8_t> scratch;
+    // Each text decodes to at most kMaxDecodedStreamBytes; all of a file's
+    // together are held to the loader's limit for a file, so a small hostile
+    // file cannot keep the search decoding for minutes.
+    std::size_t decoded = 0;
+    auto textOf = [&](const storage::StoredItem& item) {
+        const std::string_view text = item.Text(scratch);
+        decoded += text.size();
+        if (decoded > storage::kMaxFileTextCost) {
+            throw storage::FormatError(
+                "文件“" + std::string(source) + "”已损坏：全部文本解压后超过 " +
+                std::to_string(storage::kMaxFileTextCost >> 20) + " MiB 的上限");
+        }
+        return text;
+    };
     for (std::size_t v = first; v + 1 < count; v += 2) {
         const storage::StoredItem main = items.Next();
         const storage::StoredItem note = items.Next();
         bool hit = false;
         if (!main.Description.empty()) {
-            hit = term.FoundInTitle(main.Description) || term.FoundIn(main.Text(scratch));
+            hit = term.FoundInTitle(main.Description) || term.FoundIn(textOf(main));
         }
         if (!hit && note.Description.empty()) {
-            hit = term.FoundIn(note.Text(scratch));
+            hit = term.FoundIn(textOf(note));
         }
         if (hit) {
             appendResult(main, note, sourceLine(main.Description), results);

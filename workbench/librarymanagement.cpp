@@ -52,6 +52,7 @@ bool CreateLibraryFile(const std::filesystem::path& categoryFolder, std::string_
 
 std::filesystem::path RenameLibraryFile(const std::filesystem::path& categoryFolder,
                                         std::string_view oldName, std::string_view newName) {
+    storage::CheckLibraryName(oldName);
     storage::CheckLibraryName(newName);
     const std::filesystem::path from = storage::LibraryPath(categoryFolder, oldName);
     if (!IsFile(from)) {
@@ -66,6 +67,7 @@ std::filesystem::path RenameLibraryFile(const std::filesystem::path& categoryFol
 }
 
 void DeleteLibraryFile(const std::filesystem::path& categoryFolder, std::string_view name) {
+    storage::CheckLibraryName(name);
     const std::filesystem::path file = storage::LibraryPath(categoryFolder, name);
     if (!IsFile(file)) {
         throw storage::Error("库文件“" + FileName(file) + "”不存在。");

@@ -63,7 +63,9 @@ CategoryContents WorkbenchModel::SelectCategory(int number) {
     std::error_code error;
     if (std::filesystem::is_regular_file(catalog, error)) {
         contents.hasCatalog = true;
-        contents.libraries = storage::ReadCatalog(catalog);
+        storage::CatalogListing listing = storage::ReadCatalogListing(catalog);
+        contents.libraries = std::move(listing.names);
+        contents.skippedNames = std::move(listing.skipped);
     } else {
         std::filesystem::create_directory(m_categoryFolder, error);
     }

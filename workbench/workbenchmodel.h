@@ -49,6 +49,10 @@ struct PaneEdits {
 struct CategoryContents {
     bool hasCatalog = false;
     std::vector<std::string> libraries; ///< library names (UTF-8), catalog order
+    /// Names the catalog lists that are no plain file name in the folder
+    /// ("../x", "/abs/x", "a/b", ".."): left out of `libraries` so no command
+    /// reaches a file through them; the window names them once.
+    std::vector<std::string> skippedNames;
 };
 
 /// Stored lines as pane text: each line followed by "\n".

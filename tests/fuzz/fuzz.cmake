@@ -45,7 +45,8 @@ endif()
 set(QM_FUZZ_SECONDS 20 CACHE STRING "How long each ctest fuzz test runs its target, in seconds")
 
 include(ExternalProject)
-set(QM_FUZZ_TARGETS lzrw_decompress stream_load container_load lzrw_roundtrip ebook_load)
+set(QM_FUZZ_TARGETS lzrw_decompress stream_load container_load lzrw_roundtrip ebook_load
+    stored_items inifile_parse)
 set(QM_FUZZ_BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(fuzz_executables)
 foreach(name IN LISTS QM_FUZZ_TARGETS)

@@ -89,3 +89,81 @@ TEST(BookPages, ViewFormLeavesOtherTextAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// The text lines of a main page made of `lines`, as the view gets them.
+reader::ViewPage viewOf(const storage::Lines& lines) {
+    return reader::ViewFormOf(reader::ChapterPagesOf(lines, {}, "").mainPage);
+}
+
+TEST(BookPagesBounds, HostileChaptersAreCutWithANote) {
+    const std::string note = gb("……（以下内容过长，已截断）");
+    std::string tables;
+    for (int i = 0; i < 2000; ++i) {
+        tables += "<table><tr><td>";
+    }
+    std::string inlineTags;
+    for (int i = 0; i < 10000; ++i) {
+        inlineTags += "<b>";
+    }
+    const struct {
+        const char* what;
+        storage::Lines lines;
+        bool cut;
+    } cases[] = {
+        {"2,000 nested tables", {tables + "x"}, true},
+        {"10,000 nested inline tags", {inlineTags + "x"}, true},
+        {"524,288 empty lines", storage::Lines(524288, ""), true},
+        {"one line of 1 MB", {std::string(1 << 20, 'a')}, true},
+        {"one line of 1 MB of two-byte characters", {std::string(1 << 20, '\xB0')}, true},
+        {"an ordinary chapter", {gb("床前明月光"), "<p>" + gb("疑是<b>地上</b>霜"), "<p>x"}, false},
+        {"many unclosed paragraphs", storage::Lines(500, "<p>" + gb("诗")), false},
+        {"lines at the limit", storage::Lines(reader::kMaxViewLines - 1, "a"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const reader::ViewPage page = viewOf(c.lines);
+        EXPECT_EQ(page.cut, c.cut);
+        EXPECT_EQ(page.html.find(note) != std::string::npos, c.cut);
+        EXPECT_TRUE(page.html.ends_with("</body> </html>"));
+        EXPECT_LE(page.html.size(), reader::kMaxViewBytes + 2048);
+        std::size_t lineEnds = 0;
+        for (char ch : page.html) {
+            lineEnds += ch == '\n';
+        }
+        EXPECT_LE(lineEnds, reader::kMaxViewLines + 1);
+        // The text before the note decodes whole: no character was split.
+        const std::u16string text = storage::DecodeGb18030(page.html);
+        EXPECT_EQ(text.find(u'\uFFFD'), std::u16string::npos);
+    }
+}
+
+TEST(BookPagesBounds, DepthCountsOpenedElementsOnly) {
+    const std::string deep(std::size_t(reader::kMaxViewDepth), 'x');
+    std::string nested;
+    std::string closed;
+    for (int i = 0; i < reader::kMaxViewDepth; ++i) {
+        nested += "<span>";
+    }
+    for (int i = 0; i < 1000; ++i) {
+        closed += "<i>a</i><br/><img src=\"x\">";
+    }
+    EXPECT_FALSE(viewOf({nested + "x"}).cut);
+    EXPECT_TRUE(viewOf({nested + "<span>x"}).cut);
+    EXPECT_FALSE(viewOf({closed}).cut);
+
+    // Tables have a lower bound of their own: each one nested in another
+    // doubles the time the view takes to lay the page out.
+    std::string tables;
+    for (int i = 0; i < reader::kMaxViewTables; ++i) {
+        tables += "<TABLE><tr><td>";
+    }
+    EXPECT_FALSE(viewOf({tables + "x"}).cut);
+    EXPECT_TRUE(viewOf({tables + "<table>x"}).cut);
+    EXPECT_FALSE(viewOf({tables + "</table><table>x"}).cut) << "a closed table no longer counts";
+    const reader::ViewPage cut = viewOf({nested + "<span>x"});
+    EXPECT_EQ(cut.html.find("<span>x"), std::string::npos) << "cut before the tag";
+}
+
+} // namespace

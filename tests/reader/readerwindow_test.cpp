@@ -251,8 +251,12 @@ private slots:
         auto* page = control<QTextBrowser>(window.get(), "MainPage");
         QVERIFY(!page->openLinks());
         QVERIFY(!page->openExternalLinks());
-        QCOMPARE(page->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")),
-                 QVariant());
+        // Answered with an empty picture, never read from the file (an
+        // invalid answer would let the document open the file itself).
+        const QVariant picture =
+            page->loadResource(QTextDocument::ImageResource, QUrl("file:///etc/hostname"));
+        QVERIFY(picture.isValid());
+        QCOMPARE(picture.value<QImage>().size(), QSize(1, 1));
         const QPoint link =
             page->cursorRect(QTextCursor(page->document()->findBlockByNumber(0))).center() +
             QPoint(4, 0);
