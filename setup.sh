@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     # traditional and simplified Chinese: the converter and its dictionaries
     libopencc-dev libopencc-data
+    # EPUB export: writing the archive, checking the books
+    libzip-dev epubcheck default-jre-headless
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
     # running the windows headless and reading Chinese on screen

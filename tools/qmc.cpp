@@ -12,6 +12,10 @@
 //   qmc convert LIBRARY OUT --to simplified|traditional
 //                           search across both scripts, convert a library
 //                           (tools/qmcscript.h)
+//   qmc epub LIBRARY OUT [--title T] [--author A] [--vertical]
+//            [--script original|simplified|traditional] [--template DIR] [--force]
+//                           write the EPUB 3 book of a library file
+//                           (tools/qmcepub.h)
 //
 // Errors print one line on standard error and exit with status 1.
 #include "ebook/ebookexport.h"
@@ -21,6 +25,7 @@
 #include "storage/librarylayout.h"
 #include "storage/textcodec.h"
 #include "tools/poetryimport.h"
+#include "tools/qmcepub.h"
 #include "tools/qmcjson.h"
 #include "tools/qmcscript.h"
 
@@ -40,7 +45,9 @@ constexpr std::string_view kUsage =
     "qmc import-poetry 数据集文件夹 诗文集根文件夹 | "
     "qmc ebook 库文件 电子书文件 [--title 标题] [--message 提示信息] [--template 界面文件夹] "
     "[--stub 阅读器程序] | qmc search 搜索词 诗文集根文件夹 [--all] [--exact] | "
-    "qmc convert 库文件 输出文件 --to simplified|traditional";
+    "qmc convert 库文件 输出文件 --to simplified|traditional | "
+    "qmc epub 库文件 输出文件 [--title 标题] [--author 作者] [--vertical] "
+    "[--script original|simplified|traditional] [--template 界面文件夹] [--force]";
 
 int dump(const std::vector<std::string>& args) {
     bool hex = false;
@@ -200,6 +207,9 @@ int main(int argc, char** argv) {
         }
         if (command == "convert") {
             return qmc::ConvertCommand(args);
+        }
+        if (command == "epub") {
+            return qmc::EpubCommand(args);
         }
         throw std::runtime_error(std::string(kUsage));
     } catch (const std::bad_alloc&) {
