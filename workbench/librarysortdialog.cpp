@@ -39,13 +39,13 @@ LibrarySortDialog::LibrarySortDialog(const QStringList& names, QWidget* parent)
     setWindowTitle(QStringLiteral("排序:"));
     setFixedSize(kClientWidth, kClientHeight);
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setToolTip(QStringLiteral("列表项"));
-    ListBox1->setGeometry(0, 0, kClientWidth, kListHeight);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setDragEnabled(false);
-    ListBox1->addItems(names);
+    libraryList = new QListWidget(this);
+    libraryList->setObjectName(QStringLiteral("libraryList"));
+    libraryList->setToolTip(QStringLiteral("列表项"));
+    libraryList->setGeometry(0, 0, kClientWidth, kListHeight);
+    libraryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    libraryList->setDragEnabled(false);
+    libraryList->addItems(names);
     // Dragging a line puts it into another place. The drag cursor shows on
     // the list only, and only a drop on the list moves the line.
     RowDragController::Options drag;
@@ -53,45 +53,46 @@ LibrarySortDialog::LibrarySortDialog(const QStringList& names, QWidget* parent)
     drag.endWithoutButton = true;
     drag.mouseOnFrame = true;
     drag.markPlacement = DropMarkPlacement::FromEdge;
-    new RowDragController(ListBox1, drag,
+    new RowDragController(libraryList, drag,
                           {nullptr,
                            [this](const QPoint& at) {
-                               return ListBox1->viewport()->rect().contains(at) ? dropRow(at) : -1;
+                               return libraryList->viewport()->rect().contains(at) ? dropRow(at)
+                                                                                   : -1;
                            },
-                           [this](const QPoint& at) { ListBox1DragDrop(at); }});
+                           [this](const QPoint& at) { dropSelectedLine(at); }});
 
     const int gap = (kClientWidth - 2 * kButtonWidth) / 3;
-    OK = makeButton(this, "OK", QStringLiteral("确认"), gap);
-    No = makeButton(this, "No", QStringLiteral("取消"), 2 * gap + kButtonWidth);
-    OK->setDefault(true);
-    connect(OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(No, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = makeButton(this, "okButton", QStringLiteral("确认"), gap);
+    cancelButton = makeButton(this, "cancelButton", QStringLiteral("取消"), 2 * gap + kButtonWidth);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QStringList LibrarySortDialog::lines() const {
     QStringList names;
-    for (int row = 0; row < ListBox1->count(); ++row) {
-        names << ListBox1->item(row)->text();
+    for (int row = 0; row < libraryList->count(); ++row) {
+        names << libraryList->item(row)->text();
     }
     return names;
 }
 
 int LibrarySortDialog::dropRow(const QPoint& at) const {
-    const int count = ListBox1->count();
-    const QModelIndex under = ListBox1->indexAt(at);
+    const int count = libraryList->count();
+    const QModelIndex under = libraryList->indexAt(at);
     // Below the last line the target is the line count.
     const int target = under.isValid() ? under.row() : count;
-    return SortDropRow(target, ListBox1->currentRow(), count);
+    return SortDropRow(target, libraryList->currentRow(), count);
 }
 
-void LibrarySortDialog::ListBox1DragDrop(const QPoint& at) {
+void LibrarySortDialog::dropSelectedLine(const QPoint& at) {
     const int row = dropRow(at);
     if (row < 0) {
         return;
     }
-    QListWidgetItem* line = ListBox1->takeItem(ListBox1->currentRow());
-    ListBox1->insertItem(row, line);
-    ListBox1->setCurrentRow(row);
+    QListWidgetItem* line = libraryList->takeItem(libraryList->currentRow());
+    libraryList->insertItem(row, line);
+    libraryList->setCurrentRow(row);
 }
 
 } // namespace workbench

@@ -27,12 +27,12 @@ public:
     /// The lines of the list, in their present order.
     QStringList lines() const;
 
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* No = nullptr;
+    QListWidget* libraryList = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
-    /// A drop at `at` (viewport coordinates of ListBox1) of the selected line.
-    void ListBox1DragDrop(const QPoint& at);
+    /// A drop at `at` (viewport coordinates of libraryList) of the selected line.
+    void dropSelectedLine(const QPoint& at);
 
 private:
     /// The row the selected line goes to when dropped at `at`, or -1.
