@@ -17,31 +17,31 @@ BookmarkDeleteDialog::BookmarkDeleteDialog(const platform::SettingsFile& setting
     : QDialog(owner), m_settings(settings), m_prompts(prompts) {
     setObjectName(QStringLiteral("DelShuQian1"));
     setWindowTitle(QString::fromUtf8(kDelShuQianCaption));
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    OK = new QPushButton(QStringLiteral("删除"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setDefault(true);
-    No = new QPushButton(QStringLiteral("关闭"), this);
-    No->setObjectName(QStringLiteral("No"));
+    bookmarkList = new QListWidget(this);
+    bookmarkList->setObjectName(QStringLiteral("bookmarkList"));
+    bookmarkList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    deleteButton = new QPushButton(QStringLiteral("删除"), this);
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    deleteButton->setDefault(true);
+    closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OK);
-    buttons->addWidget(No);
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ListBox1, 1);
+    layout->addWidget(bookmarkList, 1);
     layout->addLayout(buttons);
     resize(300, 320);
 
-    connect(OK, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(No, &QPushButton::clicked, this, [this] { NoClick(); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { onDeleteClicked(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { onCloseClicked(); });
 }
 
 void BookmarkDeleteDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    fillOnShow();
 }
 
 void BookmarkDeleteDialog::guarded(const std::function<void()>& handler) {
@@ -52,45 +52,45 @@ void BookmarkDeleteDialog::guarded(const std::function<void()>& handler) {
     }
 }
 
-void BookmarkDeleteDialog::FormShow() {
+void BookmarkDeleteDialog::fillOnShow() {
     guarded([this] { fillList(); });
 }
 
-void BookmarkDeleteDialog::OKClick() {
+void BookmarkDeleteDialog::onDeleteClicked() {
     guarded([this] { deleteSelected(); });
 }
 
 void BookmarkDeleteDialog::fillList() {
-    ListBox1->clear();
+    bookmarkList->clear();
     for (const std::string& name : BookmarkNames(m_settings.Load())) {
-        ListBox1->addItem(QString::fromStdString(name));
+        bookmarkList->addItem(QString::fromStdString(name));
     }
 }
 
 void BookmarkDeleteDialog::deleteSelected() {
-    if (ListBox1->selectedItems().isEmpty()) {
+    if (bookmarkList->selectedItems().isEmpty()) {
         return;
     }
     std::vector<std::string> rows;
     std::vector<bool> selected;
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        rows.push_back(ListBox1->item(i)->text().toStdString());
-        selected.push_back(ListBox1->item(i)->isSelected());
+    for (int i = 0; i < bookmarkList->count(); ++i) {
+        rows.push_back(bookmarkList->item(i)->text().toStdString());
+        selected.push_back(bookmarkList->item(i)->isSelected());
     }
     storage::IniFile copy = m_settings.Load();
     if (!DeleteBookmarks(copy, rows, selected)) {
         return;
     }
     m_settings.Save(copy);
-    for (int i = ListBox1->count() - 1; i >= 0; --i) {
+    for (int i = bookmarkList->count() - 1; i >= 0; --i) {
         if (selected[std::size_t(i)]) {
-            delete ListBox1->takeItem(i);
+            delete bookmarkList->takeItem(i);
         }
     }
     emit bookmarksDeleted();
 }
 
-void BookmarkDeleteDialog::NoClick() {
+void BookmarkDeleteDialog::onCloseClicked() {
     reject();
 }
 

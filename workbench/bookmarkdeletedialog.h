@@ -1,8 +1,7 @@
 // BookmarkDeleteDialog, the dialog that deletes bookmarks ("删除书签："): the
-// bookmark names in a list with extended selection; 删除 (OK, the default
-// button) deletes the selected ones from the settings file and stays open,
-// 关闭 (No) closes. Handlers keep the dialog's names (FormShow, OKClick,
-// NoClick).
+// bookmark names in a list with extended selection; 删除 (deleteButton, the
+// default button) deletes the selected ones from the settings file and stays
+// open, 关闭 (closeButton) closes.
 #pragma once
 
 #include <QDialog>
@@ -29,13 +28,13 @@ public:
     BookmarkDeleteDialog(const platform::SettingsFile& settings, platform::Prompts& prompts,
                          QWidget* owner);
 
-    void FormShow();
-    void OKClick();
-    void NoClick();
+    void fillOnShow();
+    void onDeleteClicked();
+    void onCloseClicked();
 
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* No = nullptr;
+    QListWidget* bookmarkList = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
 signals:
     /// Bookmarks were deleted: the 书签 menu is to be rebuilt.

@@ -27,34 +27,16 @@ public:
     /// The lines of the list, in their present order.
     QStringList lines() const;
 
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* No = nullptr;
+    QListWidget* libraryList = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
-    /// A drop at `at` (viewport coordinates of ListBox1) of the selected line.
-    void ListBox1DragDrop(const QPoint& at);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// A drop at `at` (viewport coordinates of libraryList) of the selected line.
+    void dropSelectedLine(const QPoint& at);
 
 private:
-    /// Mouse and key events of the list that drive a drag; true when consumed.
-    bool listEvent(QEvent* event);
     /// The row the selected line goes to when dropped at `at`, or -1.
     int dropRow(const QPoint& at) const;
-    /// Marks where the dragged line would go: a bar at the edge of the line
-    /// it would pass, hidden when nothing would move.
-    void showDropMark(const QPoint& at);
-    void endDrag();
-
-    /// A drag of the selected line: pending from the press of the left
-    /// button, active once the pointer has moved far enough.
-    struct Drag {
-        bool pending = false;
-        bool active = false;
-        QPoint start;
-    } m_drag;
-    QWidget* m_dropMark = nullptr;
 };
 
 } // namespace workbench

@@ -35,6 +35,7 @@ namespace workbench {
 
 class FindDialog;
 class ReplaceDialog;
+class RowDragController;
 
 /// What the window needs from outside.
 struct Services {
@@ -81,10 +82,9 @@ public:
     void onPasteEntries();
     void onCopyTitleList();
     void syncEntryMenu();
-    void onEntryListPressed(Qt::MouseButton button, const QPoint& at);
-    /// Whether a drop of the dragged entry at `at` (viewport coordinates)
-    /// moves it.
-    bool entryDragOver(const QPoint& at);
+    /// A press on the entry list; whether a press of the left button there
+    /// may begin dragging the entry.
+    bool onEntryListPressed(Qt::MouseButton button, const QPoint& at);
     void onEntryDropped(const QPoint& at);
 
     // Find, replace and bookmarks (mainwindowfind.cpp, mainwindowbookmarks.cpp).
@@ -290,13 +290,12 @@ private:
     std::vector<int> selectedRows() const;
     /// Makes `row` the current row and shows its entry.
     void showRow(int row);
-    /// Mouse and key events of the entry list that drive a drag; true when
-    /// the event is consumed.
-    bool entryListEvent(QObject* watched, QEvent* event);
+    /// The row of the entry list under `at` (viewport coordinates), the last
+    /// row below it, or -1.
     int dropTarget(const QPoint& at) const;
-    void showDropMark(int target);
-    void scrollWhileDragging();
-    void endDrag();
+    /// The row the dragged entry goes to when dropped at `at`, or -1 when it
+    /// would not move.
+    int entryDropRow(const QPoint& at) const;
 
     // Full-text search (mainwindowsearch.cpp).
     class SearchRun;
@@ -332,17 +331,8 @@ private:
 
     /// Whether a right click on the entry list shows entryMenu.
     bool m_listHasPopup = true;
-    /// A drag of the current entry in the entry list: pending from the press
-    /// of the left button, active once the pointer has moved far enough.
-    struct EntryDrag {
-        bool pending = false;
-        bool active = false;
-        bool cancelled = false;
-        QPoint start;
-        QPoint last;
-    } m_drag;
-    QWidget* m_dropMark = nullptr;
-    QTimer m_dragScroll;
+    /// Drags the current entry of the entry list to another row.
+    RowDragController* m_entryDrag = nullptr;
 
     /// The search running or being listed; destroyed first, which stops and
     /// joins its worker before anything it posts to could go.

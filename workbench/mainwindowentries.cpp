@@ -9,6 +9,7 @@
 #include "storage/textcodec.h"
 #include "workbench/entryediting.h"
 #include "workbench/mainwindow.h"
+#include "workbench/rowdragcontroller.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -26,11 +27,6 @@
 
 namespace workbench {
 namespace {
-
-/// How far the pointer moves with the button held before a drag begins.
-constexpr int kDragThreshold = 10;
-constexpr int kDragScrollMs = 50;
-constexpr int kDropMarkHeight = 2;
 
 const QString kNewEntryPrompt = QStringLiteral("请输入你想新建的名称:");
 const QString kRenamePrompt = QStringLiteral("请输入新的名称:");
@@ -57,16 +53,22 @@ void MainWindow::connectEntryHandlers() {
         }
     });
 
-    m_ui.entryList->viewport()->installEventFilter(this);
-    m_ui.entryList->installEventFilter(this);
-    m_dropMark = new QWidget(m_ui.entryList->viewport());
-    m_dropMark->setObjectName(QStringLiteral("DropMark"));
-    m_dropMark->setAutoFillBackground(true);
-    m_dropMark->setBackgroundRole(QPalette::Highlight);
-    m_dropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropMark->hide();
-    m_dragScroll.setInterval(kDragScrollMs);
-    connect(&m_dragScroll, &QTimer::timeout, this, &MainWindow::scrollWhileDragging);
+    // Dragging a row moves its entry. The drag shows on the whole screen, the
+    // list scrolls while the pointer is held above or below it, and a drag
+    // lost to another window ends without a drop.
+    RowDragController::Options drag;
+    drag.applicationCursor = true;
+    drag.scrollWhileDragging = true;
+    drag.cancelOnFocusOut = true;
+    drag.cancelHoldsPress = true;
+    drag.resendRelease = true;
+    drag.markPlacement = DropMarkPlacement::InsideRow;
+    m_entryDrag = new RowDragController(m_ui.entryList, drag,
+                                        {[this](Qt::MouseButton button, const QPoint& at) {
+                                             return onEntryListPressed(button, at);
+                                         },
+                                         [this](const QPoint& at) { return entryDropRow(at); },
+                                         [this](const QPoint& at) { onEntryDropped(at); }});
     syncEntryMenu();
 }
 
@@ -275,20 +277,18 @@ void MainWindow::syncEntryMenu() {
 
 // ---- Dragging an entry to another place -------------------------------------
 
-void MainWindow::onEntryListPressed(Qt::MouseButton button, const QPoint& at) {
+bool MainWindow::onEntryListPressed(Qt::MouseButton button, const QPoint&) {
     if (button == Qt::RightButton) {
         // In a category the list has its pop-up menu only while a library is
         // chosen; in the search view the menu stays as it is.
         if (IsCategory(m_model.currentCategory())) {
             m_listHasPopup = m_ui.librarySelector->currentIndex() >= 0;
         }
-        return;
+        return false;
     }
     // The press itself shows the entry of the row (the list's current row
     // follows the press); the drag begins only once the pointer has moved.
-    if (button == Qt::LeftButton && !m_loading && entriesEditable() && m_titles.rowCount() > 0) {
-        m_drag = {true, false, false, at, at};
-    }
+    return button == Qt::LeftButton && !m_loading && entriesEditable() && m_titles.rowCount() > 0;
 }
 
 int MainWindow::dropTarget(const QPoint& at) const {
@@ -305,31 +305,12 @@ int MainWindow::dropTarget(const QPoint& at) const {
     return -1;
 }
 
-bool MainWindow::entryDragOver(const QPoint& at) {
+int MainWindow::entryDropRow(const QPoint& at) const {
     // Only a row of this list is ever dragged here; it moves when it lands
     // on another row.
     const int target = dropTarget(at);
     const QModelIndex current = m_ui.entryList->currentIndex();
-    const bool moves = target >= 0 && current.isValid() && target != current.row();
-    showDropMark(moves ? target : -1);
-    QApplication::changeOverrideCursor(moves ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-    return moves;
-}
-
-void MainWindow::showDropMark(int target) {
-    if (target < 0) {
-        m_dropMark->hide();
-        return;
-    }
-    // Where the row will stand: above the target row when it moves up,
-    // below it when it moves down.
-    const QRect row = m_ui.entryList->visualRect(m_titles.index(target));
-    const bool up = target < m_ui.entryList->currentIndex().row();
-    const int y = up ? row.top() : row.bottom() + 1 - kDropMarkHeight;
-    m_dropMark->setGeometry(0, std::max(0, y), m_ui.entryList->viewport()->width(),
-                            kDropMarkHeight);
-    m_dropMark->show();
-    m_dropMark->raise();
+    return target >= 0 && current.isValid() && target != current.row() ? target : -1;
 }
 
 void MainWindow::onEntryDropped(const QPoint& at) {
@@ -356,103 +337,6 @@ void MainWindow::onEntryDropped(const QPoint& at) {
         m_shownRow = to;
         syncSaveAction();
     });
-}
-
-void MainWindow::scrollWhileDragging() {
-    if (!m_drag.active) {
-        m_dragScroll.stop();
-        return;
-    }
-    QScrollBar* bar = m_ui.entryList->verticalScrollBar();
-    const int height = m_ui.entryList->viewport()->height();
-    if (m_drag.last.y() < 0) {
-        bar->setValue(bar->value() - bar->singleStep());
-    } else if (m_drag.last.y() >= height) {
-        bar->setValue(bar->value() + bar->singleStep());
-    } else {
-        return;
-    }
-    entryDragOver(m_drag.last);
-}
-
-void MainWindow::endDrag() {
-    if (m_drag.active) {
-        QApplication::restoreOverrideCursor();
-    }
-    m_drag = {};
-    m_dragScroll.stop();
-    m_dropMark->hide();
-}
-
-bool MainWindow::entryListEvent(QObject* watched, QEvent* event) {
-    QWidget* viewport = m_ui.entryList->viewport();
-    if (watched == m_ui.entryList) {
-        // Escape, or losing the focus to another window, ends a drag
-        // without a drop.
-        const bool escape = event->type() == QEvent::KeyPress &&
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-        if (m_drag.active && (escape || event->type() == QEvent::FocusOut)) {
-            QApplication::restoreOverrideCursor();
-            m_drag.active = false;
-            m_drag.cancelled = true; // until the button is released
-            m_dragScroll.stop();
-            m_dropMark->hide();
-            return escape;
-        }
-        return false;
-    }
-    if (watched != viewport) {
-        return false;
-    }
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        onEntryListPressed(mouse->button(), mouse->position().toPoint());
-        return false; // the list makes the pressed row current
-    }
-    case QEvent::MouseMove: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!m_drag.pending || !(mouse->buttons() & Qt::LeftButton)) {
-            return false;
-        }
-        const QPoint at = mouse->position().toPoint();
-        m_drag.last = at;
-        if (!m_drag.active && !m_drag.cancelled &&
-            (std::abs(at.x() - m_drag.start.x()) >= kDragThreshold ||
-             std::abs(at.y() - m_drag.start.y()) >= kDragThreshold)) {
-            m_drag.active = true;
-            QApplication::setOverrideCursor(Qt::DragMoveCursor);
-            m_dragScroll.start();
-        }
-        if (m_drag.active) {
-            entryDragOver(at);
-        }
-        // While the button is held the list does not select as the pointer
-        // moves: the press started a drag, not a selection.
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!m_drag.pending || mouse->button() != Qt::LeftButton) {
-            return false;
-        }
-        const bool drop = m_drag.active;
-        const QPoint start = m_drag.start;
-        endDrag();
-        // The list ends its press where it began, so the drop point selects
-        // nothing of its own accord.
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(start),
-                            viewport->mapToGlobal(QPointF(start)), Qt::LeftButton, Qt::NoButton,
-                            mouse->modifiers());
-        QCoreApplication::sendEvent(viewport, &release);
-        if (drop) {
-            onEntryDropped(mouse->position().toPoint());
-        }
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 } // namespace workbench

@@ -396,9 +396,6 @@ bool MainWindow::event(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (entryListEvent(watched, event)) {
-        return true;
-    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (watched == m_ui.mainText->viewport() || watched == m_ui.noteText->viewport()) {

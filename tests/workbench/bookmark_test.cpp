@@ -258,17 +258,18 @@ private slots:
                 qobject_cast<workbench::BookmarkDeleteDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog != nullptr);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("删除书签："));
-            for (int i = 0; i < dialog->ListBox1->count(); ++i) {
-                shown << dialog->ListBox1->item(i)->text();
+            for (int i = 0; i < dialog->bookmarkList->count(); ++i) {
+                shown << dialog->bookmarkList->item(i)->text();
             }
-            QTest::mouseClick(dialog->OK, Qt::LeftButton); // nothing selected: nothing happens
-            dialog->ListBox1->item(1)->setSelected(true);
-            QTest::mouseClick(dialog->OK, Qt::LeftButton);
-            for (int i = 0; i < dialog->ListBox1->count(); ++i) {
-                left << dialog->ListBox1->item(i)->text();
+            QTest::mouseClick(dialog->deleteButton,
+                              Qt::LeftButton); // nothing selected: nothing happens
+            dialog->bookmarkList->item(1)->setSelected(true);
+            QTest::mouseClick(dialog->deleteButton, Qt::LeftButton);
+            for (int i = 0; i < dialog->bookmarkList->count(); ++i) {
+                left << dialog->bookmarkList->item(i)->text();
             }
             QVERIFY(dialog->isVisible()); // stays open for more
-            QTest::mouseClick(dialog->No, Qt::LeftButton);
+            QTest::mouseClick(dialog->closeButton, Qt::LeftButton);
         });
         f.mainPane()->setFocus();
         QTest::keyClick(f.mainPane(), Qt::Key_D, Qt::ControlModifier);

@@ -317,13 +317,13 @@ private slots:
         WhenSortDialogShows([](LibrarySortDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("排序:"));
             QCOMPARE(dialog->size(), QSize(236, 435));
-            QCOMPARE(dialog->ListBox1->geometry(), QRect(0, 0, 236, 364));
-            QCOMPARE(dialog->ListBox1->toolTip(), QStringLiteral("列表项"));
+            QCOMPARE(dialog->libraryList->geometry(), QRect(0, 0, 236, 364));
+            QCOMPARE(dialog->libraryList->toolTip(), QStringLiteral("列表项"));
             QCOMPARE(dialog->lines(), QStringList({"甲库", "乙库", "Tang"}));
-            QCOMPARE(dialog->OK->text(), QStringLiteral("确认"));
-            QVERIFY(dialog->OK->isDefault());
-            QCOMPARE(dialog->No->text(), QStringLiteral("取消"));
-            QVERIFY(dialog->OK->x() < dialog->No->x());
+            QCOMPARE(dialog->okButton->text(), QStringLiteral("确认"));
+            QVERIFY(dialog->okButton->isDefault());
+            QCOMPARE(dialog->cancelButton->text(), QStringLiteral("取消"));
+            QVERIFY(dialog->okButton->x() < dialog->cancelButton->x());
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         f.action("actionSortLibraries")->trigger();
@@ -334,10 +334,10 @@ private slots:
         openStandard(1);
         const windowfixture::Bytes before = FileBytes(catalogFile());
         WhenSortDialogShows([](LibrarySortDialog* dialog) {
-            QListWidget* list = dialog->ListBox1;
+            QListWidget* list = dialog->libraryList;
             Drag(list, LineCentre(list, 0), QPoint(20, list->viewport()->height() - 5));
             QCOMPARE(dialog->lines(), QStringList({"乙库", "Tang", "甲库"}));
-            dialog->No->click();
+            dialog->cancelButton->click();
         });
         f.action("libraryMenuSort")->trigger();
         QCOMPARE(FileBytes(catalogFile()), before);
@@ -380,7 +380,7 @@ private slots:
         QFETCH(QStringList, order);
         openStandard(2);
         WhenSortDialogShows([from, to](LibrarySortDialog* dialog) {
-            QListWidget* list = dialog->ListBox1;
+            QListWidget* list = dialog->libraryList;
             const QPoint start = LineCentre(list, from);
             const QPoint end = to < 0 ? QPoint(start.x(), list->viewport()->height() - 5)
                                       : LineCentre(list, to) + QPoint(0, from == to ? 12 : 0);
@@ -392,7 +392,7 @@ private slots:
             QCOMPARE(mark->isVisibleTo(dialog), from != to);
             Mouse(viewport, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
             QVERIFY(!mark->isVisibleTo(dialog));
-            dialog->OK->click();
+            dialog->okButton->click();
         });
         f.action("actionSortLibraries")->trigger();
         QCOMPARE(f.selectorNames(), order);
@@ -413,14 +413,14 @@ private slots:
         QFETCH(QStringList, order);
         openStandard(0);
         WhenSortDialogShows([distance](LibrarySortDialog* dialog) {
-            QListWidget* list = dialog->ListBox1;
+            QListWidget* list = dialog->libraryList;
             // From the bottom of the first line into the second.
             const QRect first = list->visualItemRect(list->item(0));
             const QPoint start(first.center().x(), first.bottom() - 1);
             QVERIFY(list->indexAt(start + QPoint(0, distance)).row() == 1);
             Drag(list, start, start + QPoint(0, distance));
             QCOMPARE(list->currentRow(), distance < 10 ? 0 : 1);
-            dialog->OK->click();
+            dialog->okButton->click();
         });
         f.action("libraryMenuSort")->trigger();
         QCOMPARE(f.selectorNames(), order);
