@@ -8,13 +8,13 @@
 #include "platform/settings.h"
 #include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
+#include "workbench/searchpanel.h"
 #include "workbench/startupsettings.h"
 #include "workbench/titlelist.h"
 #include "workbench/workbenchmodel.h"
 
 #include <QMainWindow>
 #include <QTimer>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -24,7 +24,6 @@
 
 class QAbstractButton;
 class QTextEdit;
-class QToolButton;
 
 namespace platform {
 class Desktop;
@@ -186,27 +185,17 @@ public:
     void onMainTextFont();
     void onNoteFont();
     void onTextBackground();
-    void fitCategoryBar();
     void onAbout();
     void onIntroduction();
 
 private:
     void connectLookHandlers();
-    /// Scrolls the category buttons by `step` pixels (arrows and wheel).
-    void scrollCategoryStrip(int step);
-    void syncStripArrows();
     /// The colour chosen last in 改变文本背景色 (black before the first choice).
     QColor m_textBackground = Qt::black;
-    QToolButton* m_stripLeft = nullptr;
-    QToolButton* m_stripRight = nullptr;
 
 public:
-    // Full-text search (mainwindowsearch.cpp). 搜索 (and Enter in searchTerm)
-    // starts a search on a worker thread, 停止 ends it, 转到 selects the next
-    // occurrence of the term in the result shown.
-    void onSearchStart();
-    void onSearchStop();
-    void onSearchGoTo();
+    // Full-text search (the panel: searchpanel.h; its wiring:
+    // mainwindowsearch.cpp).
     /// True from 搜索 until the results are listed.
     bool searchRunning() const;
 
@@ -299,19 +288,10 @@ private:
     void endDrag();
 
     // Full-text search (mainwindowsearch.cpp).
-    class SearchRun;
-    struct SearchRunDeleter {
-        void operator()(SearchRun* run) const;
-    };
-    void connectSearchHandlers();
-    void startSearch();
-    /// Ends a running search at once and drops its results; the panel
-    /// returns to its idle state. Nothing happens when no search runs.
-    void abandonSearch();
-    void showSearchProgress(const QString& libraryName);
-    void finishSearch();
-    /// Puts the outcome of search `id` into the container and lists it.
-    void listSearchOutcome(std::uint64_t id);
+    /// What the search panel reads from and hands to the window.
+    SearchPanelHost searchPanelHost();
+    /// 转到: the next occurrence of `term` in the main text, then the note.
+    void goToSearchTerm(const QString& term);
 
     Services m_services;
     platform::SettingsFile m_settings;
@@ -343,10 +323,6 @@ private:
     } m_drag;
     QWidget* m_dropMark = nullptr;
     QTimer m_dragScroll;
-
-    /// The search running or being listed; destroyed first, which stops and
-    /// joins its worker before anything it posts to could go.
-    std::unique_ptr<SearchRun, SearchRunDeleter> m_search;
 };
 
 } // namespace workbench
