@@ -8,7 +8,6 @@
 #include "platform/settings.h"
 #include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
-#include "workbench/searchpanel.h"
 #include "workbench/startupsettings.h"
 #include "workbench/titlelist.h"
 #include "workbench/workbenchmodel.h"
@@ -34,6 +33,7 @@ namespace workbench {
 
 class FindDialog;
 class ReplaceDialog;
+struct SearchPanelHost;
 
 /// What the window needs from outside.
 struct Services {
