@@ -297,6 +297,18 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
     return true;
 }
 
+std::u16string TrimSearchTerm(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && text[begin] <= u' ') {
+        ++begin;
+    }
+    while (end > begin && text[end - 1] <= u' ') {
+        --end;
+    }
+    return std::u16string(text.substr(begin, end - begin));
+}
+
 SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token stop,
                                 const SearchObserver& observer) {
     SearchOutcome outcome;

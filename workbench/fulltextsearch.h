@@ -140,6 +140,11 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
                    storage::Container& results, std::stop_token stop,
                    std::vector<std::size_t>* hitEntries = nullptr);
 
+/// The term as the search panel takes it: without leading and trailing
+/// blanks (characters up to the space; an ideographic space is part of the
+/// term).
+std::u16string TrimSearchTerm(std::u16string_view text);
+
 /// The whole search: categories 1, 2, … of the request's scope, each
 /// library listed in the catalog whose file exists. Ends at the first
 /// category without a catalog, after category 5 for PoetryCategories, or

@@ -12,7 +12,9 @@
 #include "storage/errors.h"
 #include "storage/librarylayout.h"
 #include "workbench/appearance.h"
+#include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/searchpanel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -75,7 +77,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     : QMainWindow(parent), m_services(services), m_settings(services.collectionRoot),
       m_model(services.collectionRoot) {
     setObjectName(QStringLiteral("Quillmere"));
-    m_ui.setupUi(this);
+    m_ui.setupUi(this, searchPanelHost());
     m_ui.entryList->setModel(&m_titles);
     m_clearStatus.setSingleShot(true);
     m_clearStatus.setInterval(kStatusClearMs);
@@ -85,15 +87,19 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     startUp();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The search's worker is stopped and joined before anything of the
+    // window goes.
+    m_ui.searchPanel->abandon();
+}
 
 QAbstractButton* MainWindow::categoryButton(int number) const {
-    return m_ui.categoryGroup->button(number);
+    return m_ui.categoryBar->button(number);
 }
 
 void MainWindow::connectHandlers() {
-    connect(m_ui.categoryGroup, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* button) { onCategoryClicked(button); });
+    connect(m_ui.categoryBar, &CategoryBar::categoryClicked, this,
+            [this](int number) { onCategoryClicked(categoryButton(number)); });
     connect(m_ui.librarySelector, &QComboBox::currentIndexChanged, this,
             &MainWindow::onLibrarySelected);
     connect(m_ui.pageArrows, &PageArrows::released, this, &MainWindow::onPageArrowsReleased);
@@ -145,7 +151,6 @@ void MainWindow::connectHandlers() {
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
-    connectSearchHandlers();
 
     connect(m_ui.librarySelector, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
@@ -189,13 +194,7 @@ void MainWindow::startUp() {
     if (!settings.caption.empty()) {
         m_applicationTitle = QString::fromStdString(settings.caption);
     }
-    QToolButton* relabelled[] = {m_ui.poetryButton, m_ui.extensionButton, m_ui.userButton,
-                                 m_ui.educationButton};
-    for (std::size_t i = 0; i < settings.buttonCaptions.size(); ++i) {
-        if (!settings.buttonCaptions[i].empty()) {
-            relabelled[i]->setText(QString::fromStdString(settings.buttonCaptions[i]));
-        }
-    }
+    m_ui.categoryBar->relabel(settings.buttonCaptions);
     clearModifiedMarks();
     setWindowTitle(m_applicationTitle);
     restoreReadingPosition(settings);
@@ -208,8 +207,8 @@ void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
     // button; it is treated like no stored position at all.
     QAbstractButton* button = IsCategory(p.category) ? categoryButton(p.category) : nullptr;
     if (button == nullptr) {
-        m_ui.userButton->setChecked(true);
-        onCategoryClicked(m_ui.userButton);
+        m_ui.categoryBar->check(kUserCategory);
+        onCategoryClicked(categoryButton(kUserCategory));
         setModeSelector(0);
         return;
     }
@@ -261,7 +260,7 @@ void MainWindow::onClose(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    abandonSearch();
+    m_ui.searchPanel->abandon();
     // A library that cannot be written keeps the window open, with the text
     // still in it.
     if (!guarded([this] { saveLibrary(); })) {
@@ -314,7 +313,7 @@ bool MainWindow::guarded(const std::function<void()>& handler) {
 // ---- Categories ---------------------------------------------------------------
 
 void MainWindow::onCategoryClicked(QAbstractButton* button) {
-    const int number = m_ui.categoryGroup->id(button);
+    const int number = m_ui.categoryBar->number(button);
     if (number < 0) {
         return; // not one of the eleven buttons
     }
@@ -338,7 +337,7 @@ void MainWindow::syncCategoryButtons() {
 }
 
 void MainWindow::selectCategory(QAbstractButton* button, int number) {
-    abandonSearch();
+    m_ui.searchPanel->abandon();
     platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released
@@ -397,7 +396,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
         setEntryCommandsForCategory(false);
         m_ui.libraryBar->hide();
         m_ui.searchPanel->show();
-        m_ui.searchTerm->setFocus();
+        m_ui.searchPanel->focusTerm();
         setPanesWritable(false);
     }
     m_model.FinishCategorySelection();

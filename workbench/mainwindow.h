@@ -14,7 +14,6 @@
 
 #include <QMainWindow>
 #include <QTimer>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -24,7 +23,6 @@
 
 class QAbstractButton;
 class QTextEdit;
-class QToolButton;
 
 namespace platform {
 class Desktop;
@@ -36,6 +34,7 @@ namespace workbench {
 class FindDialog;
 class ReplaceDialog;
 class RowDragController;
+struct SearchPanelHost;
 
 /// What the window needs from outside.
 struct Services {
@@ -186,27 +185,17 @@ public:
     void onMainTextFont();
     void onNoteFont();
     void onTextBackground();
-    void fitCategoryBar();
     void onAbout();
     void onIntroduction();
 
 private:
     void connectLookHandlers();
-    /// Scrolls the category buttons by `step` pixels (arrows and wheel).
-    void scrollCategoryStrip(int step);
-    void syncStripArrows();
     /// The colour chosen last in 改变文本背景色 (black before the first choice).
     QColor m_textBackground = Qt::black;
-    QToolButton* m_stripLeft = nullptr;
-    QToolButton* m_stripRight = nullptr;
 
 public:
-    // Full-text search (mainwindowsearch.cpp). 搜索 (and Enter in searchTerm)
-    // starts a search on a worker thread, 停止 ends it, 转到 selects the next
-    // occurrence of the term in the result shown.
-    void onSearchStart();
-    void onSearchStop();
-    void onSearchGoTo();
+    // Full-text search (the panel: searchpanel.h; its wiring:
+    // mainwindowsearch.cpp).
     /// True from 搜索 until the results are listed.
     bool searchRunning() const;
 
@@ -298,19 +287,10 @@ private:
     int entryDropRow(const QPoint& at) const;
 
     // Full-text search (mainwindowsearch.cpp).
-    class SearchRun;
-    struct SearchRunDeleter {
-        void operator()(SearchRun* run) const;
-    };
-    void connectSearchHandlers();
-    void startSearch();
-    /// Ends a running search at once and drops its results; the panel
-    /// returns to its idle state. Nothing happens when no search runs.
-    void abandonSearch();
-    void showSearchProgress(const QString& libraryName);
-    void finishSearch();
-    /// Puts the outcome of search `id` into the container and lists it.
-    void listSearchOutcome(std::uint64_t id);
+    /// What the search panel reads from and hands to the window.
+    SearchPanelHost searchPanelHost();
+    /// 转到: the next occurrence of `term` in the main text, then the note.
+    void goToSearchTerm(const QString& term);
 
     Services m_services;
     platform::SettingsFile m_settings;
@@ -333,10 +313,6 @@ private:
     bool m_listHasPopup = true;
     /// Drags the current entry of the entry list to another row.
     RowDragController* m_entryDrag = nullptr;
-
-    /// The search running or being listed; destroyed first, which stops and
-    /// joins its worker before anything it posts to could go.
-    std::unique_ptr<SearchRun, SearchRunDeleter> m_search;
 };
 
 } // namespace workbench

@@ -1,27 +1,23 @@
 #include "workbench/mainwindowui.h"
 
+#include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/searchpanel.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace workbench {
@@ -29,10 +25,6 @@ namespace {
 
 // Sizes of the regions, in pixels.
 constexpr int kMenuBarHeight = 22;
-constexpr int kCategoryBarHeight = 31;
-constexpr int kCategoryButtonWidth = 72;
-constexpr int kCategoryButtonHeight = 29;
-constexpr int kCategoryBarGap = 10; // between the button strip and the search button
 constexpr int kLibraryColumnWidth = 150;
 constexpr int kSplitterWidth = 5;
 constexpr int kNotePanelWidth = 133;
@@ -95,18 +87,6 @@ QTextEdit* makePane(QWidget* parent, const char* name, const QString& hint, QScr
     return pane;
 }
 
-QToolButton* makeCategoryButton(QWidget* parent, QButtonGroup* group, const char* name,
-                                const QString& caption, int number) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setCheckable(true);
-    button->setFixedSize(kCategoryButtonWidth, kCategoryButtonHeight);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    group->addButton(button, number);
-    return button;
-}
-
 } // namespace
 
 QList<QAction*> MainWindowUi::entryAndLibraryItems() const {
@@ -114,7 +94,7 @@ QList<QAction*> MainWindowUi::entryAndLibraryItems() const {
             actionSortLibraries, entrySeparator,   actionRenameEntry,   actionDeleteEntry};
 }
 
-void MainWindowUi::setupUi(QMainWindow* window) {
+void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     window->setMinimumSize(300, 200);
 
     // ---- Menu bar ---------------------------------------------------------
@@ -277,60 +257,7 @@ void MainWindowUi::setupUi(QMainWindow* window) {
     centralLayout->setSpacing(0);
     window->setCentralWidget(central);
 
-    // Category bar: the ten buttons in a horizontally scrolling strip, the
-    // search button at the right end, 10 pixels apart.
-    categoryBar = new QWidget(central);
-    categoryBar->setObjectName(QStringLiteral("categoryBar"));
-    categoryBar->setFixedHeight(kCategoryBarHeight);
-    categoryBar->setAttribute(Qt::WA_StyledBackground);
-    auto* barLayout = new QHBoxLayout(categoryBar);
-    barLayout->setContentsMargins(0, 1, 0, 1);
-    barLayout->setSpacing(kCategoryBarGap);
-    categoryScroller = new QScrollArea(categoryBar);
-    categoryScroller->setObjectName(QStringLiteral("categoryScroller"));
-    categoryScroller->setFrameShape(QFrame::NoFrame);
-    categoryScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    categoryScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    categoryScroller->setWidgetResizable(true);
-    auto* strip = new QWidget(categoryScroller);
-    strip->setObjectName(QStringLiteral("ButtonStrip"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(0);
-    categoryGroup = new QButtonGroup(window);
-    categoryGroup->setExclusive(true);
-    poetryButton =
-        makeCategoryButton(strip, categoryGroup, "poetryButton", QStringLiteral("诗词库"), 1);
-    classicsButton =
-        makeCategoryButton(strip, categoryGroup, "classicsButton", QStringLiteral("经典库"), 2);
-    collectionsButton =
-        makeCategoryButton(strip, categoryGroup, "collectionsButton", QStringLiteral("合集库"), 3);
-    extensionButton =
-        makeCategoryButton(strip, categoryGroup, "extensionButton", QStringLiteral("扩展库"), 4);
-    favouritesButton =
-        makeCategoryButton(strip, categoryGroup, "favouritesButton", QStringLiteral("收藏库"), 6);
-    literatureButton =
-        makeCategoryButton(strip, categoryGroup, "literatureButton", QStringLiteral("名著库"), 8);
-    educationButton =
-        makeCategoryButton(strip, categoryGroup, "educationButton", QStringLiteral("教育库"), 5);
-    foreignButton =
-        makeCategoryButton(strip, categoryGroup, "foreignButton", QStringLiteral("国外库"), 7);
-    inspirationButton =
-        makeCategoryButton(strip, categoryGroup, "inspirationButton", QStringLiteral("励志库"), 10);
-    userButton =
-        makeCategoryButton(strip, categoryGroup, "userButton", QStringLiteral("用户库"), 9);
-    for (QToolButton* button :
-         {poetryButton, classicsButton, collectionsButton, extensionButton, favouritesButton,
-          literatureButton, educationButton, foreignButton, inspirationButton, userButton}) {
-        stripLayout->addWidget(button);
-    }
-    stripLayout->addStretch(1);
-    categoryScroller->setWidget(strip);
-    searchButton =
-        makeCategoryButton(categoryBar, categoryGroup, "searchButton", QStringLiteral("搜索"), 20);
-    userButton->setChecked(true);
-    barLayout->addWidget(categoryScroller, 1);
-    barLayout->addWidget(searchButton);
+    categoryBar = new CategoryBar(central);
     centralLayout->addWidget(categoryBar);
 
     columnSplitter = new QSplitter(Qt::Horizontal, central);
@@ -371,44 +298,7 @@ void MainWindowUi::setupUi(QMainWindow* window) {
     selectorLayout->addWidget(pageArrows);
     columnLayout->addWidget(libraryBar);
 
-    searchPanel = new QWidget(libraryColumn);
-    searchPanel->setObjectName(QStringLiteral("searchPanel"));
-    searchPanel->setAttribute(Qt::WA_StyledBackground);
-    auto* findLayout = new QVBoxLayout(searchPanel);
-    findLayout->setContentsMargins(6, 6, 6, 6);
-    findLayout->setSpacing(4);
-    searchTerm = new QLineEdit(searchPanel);
-    searchTerm->setObjectName(QStringLiteral("searchTerm"));
-    searchTerm->setStatusTip(QStringLiteral("输入搜索内容"));
-    searchTerm->setPlaceholderText(QStringLiteral("输入搜索内容"));
-    auto* findButtons = new QHBoxLayout;
-    findButtons->setSpacing(2);
-    searchStartButton = new QPushButton(QStringLiteral("搜索"), searchPanel);
-    searchStartButton->setObjectName(QStringLiteral("searchStartButton"));
-    searchStopButton = new QPushButton(QStringLiteral("停止"), searchPanel);
-    searchStopButton->setObjectName(QStringLiteral("searchStopButton"));
-    searchStopButton->setEnabled(false);
-    searchGoToButton = new QPushButton(QStringLiteral("转到"), searchPanel);
-    searchGoToButton->setObjectName(QStringLiteral("searchGoToButton"));
-    searchGoToButton->setEnabled(false);
-    for (QPushButton* button : {searchStartButton, searchStopButton, searchGoToButton}) {
-        button->setMinimumWidth(0);
-        findButtons->addWidget(button);
-    }
-    searchStatus = new QLabel(searchPanel);
-    searchStatus->setObjectName(QStringLiteral("searchStatus"));
-    searchStatus->setWordWrap(true);
-    searchPoetryOnly = new QRadioButton(QStringLiteral("在诗词库中搜索"), searchPanel);
-    searchPoetryOnly->setObjectName(QStringLiteral("searchPoetryOnly"));
-    searchPoetryOnly->setChecked(true);
-    searchAllLibraries = new QRadioButton(QStringLiteral("在所有库中搜索"), searchPanel);
-    searchAllLibraries->setObjectName(QStringLiteral("searchAllLibraries"));
-    findLayout->addWidget(searchTerm);
-    findLayout->addLayout(findButtons);
-    findLayout->addWidget(searchPoetryOnly);
-    findLayout->addWidget(searchAllLibraries);
-    findLayout->addWidget(searchStatus);
-    searchPanel->hide();
+    searchPanel = new SearchPanel(std::move(searchHost), libraryColumn);
     columnLayout->addWidget(searchPanel);
 
     entryList = new QListView(libraryColumn);

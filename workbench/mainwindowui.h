@@ -8,28 +8,25 @@
 
 class QAction;
 class QActionGroup;
-class QButtonGroup;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
-class QPushButton;
-class QRadioButton;
-class QScrollArea;
 class QScrollBar;
 class QSplitter;
 class QStatusBar;
 class QTextEdit;
-class QToolButton;
 class QWidget;
 
 namespace workbench {
 
+class CategoryBar;
 class MarginPanel;
 class PageArrows;
+class SearchPanel;
+struct SearchPanelHost;
 
 struct MainWindowUi {
     // Menu bar and its menus.
@@ -111,35 +108,15 @@ struct MainWindowUi {
     QAction* libraryMenuDelete = nullptr;
     QAction* libraryMenuSort = nullptr;
 
-    // Category bar.
-    QWidget* categoryBar = nullptr;
-    QScrollArea* categoryScroller = nullptr;
-    QButtonGroup* categoryGroup = nullptr; // the eleven buttons; id = category number
-    QToolButton* poetryButton = nullptr;
-    QToolButton* classicsButton = nullptr;
-    QToolButton* collectionsButton = nullptr;
-    QToolButton* extensionButton = nullptr;
-    QToolButton* favouritesButton = nullptr;
-    QToolButton* literatureButton = nullptr;
-    QToolButton* educationButton = nullptr;
-    QToolButton* foreignButton = nullptr;
-    QToolButton* inspirationButton = nullptr;
-    QToolButton* userButton = nullptr;
-    QToolButton* searchButton = nullptr;
+    // Category bar: the category buttons and the search button.
+    CategoryBar* categoryBar = nullptr;
 
     // Library column.
     QWidget* libraryColumn = nullptr;
     QWidget* libraryBar = nullptr;
     QComboBox* librarySelector = nullptr;
     PageArrows* pageArrows = nullptr;
-    QWidget* searchPanel = nullptr;
-    QLineEdit* searchTerm = nullptr;
-    QPushButton* searchStartButton = nullptr;
-    QPushButton* searchStopButton = nullptr;
-    QPushButton* searchGoToButton = nullptr;
-    QLabel* searchStatus = nullptr;
-    QRadioButton* searchPoetryOnly = nullptr;
-    QRadioButton* searchAllLibraries = nullptr;
+    SearchPanel* searchPanel = nullptr; // in the place of libraryBar in the search view
     QListView* entryList = nullptr;
 
     QSplitter* columnSplitter = nullptr;
@@ -169,8 +146,9 @@ struct MainWindowUi {
     /// The eight 操作 items actionNewEntry … actionDeleteEntry, hidden in the search view.
     QList<QAction*> entryAndLibraryItems() const;
 
-    /// Builds every control into `window`.
-    void setupUi(QMainWindow* window);
+    /// Builds every control into `window`; the search panel works through
+    /// `searchHost`.
+    void setupUi(QMainWindow* window, SearchPanelHost searchHost);
 };
 
 } // namespace workbench

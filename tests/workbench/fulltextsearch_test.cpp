@@ -474,4 +474,12 @@ TEST_F(SearchFixture, StopEndsTheWalkBeforeTheNextLibrary) {
     EXPECT_EQ(started, 3);
 }
 
+TEST(TrimSearchTerm, DropsBlanksAtBothEndsAndKeepsIdeographicSpaces) {
+    EXPECT_EQ(workbench::TrimSearchTerm(u" \t明月\n "), u"明月");
+    EXPECT_EQ(workbench::TrimSearchTerm(u"明 月"), u"明 月");
+    EXPECT_EQ(workbench::TrimSearchTerm(u"\u3000明月\u3000"), u"\u3000明月\u3000");
+    EXPECT_EQ(workbench::TrimSearchTerm(u" \r\n"), u"");
+    EXPECT_EQ(workbench::TrimSearchTerm(u""), u"");
+}
+
 } // namespace

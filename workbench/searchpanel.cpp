@@ -1,0 +1,231 @@
+#include "workbench/searchpanel.h"
+
+#include "platform/qtstrings.h"
+#include "platform/waitcursor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace workbench {
+namespace {
+
+const QString kSearching = QStringLiteral("正在搜库：");
+const QString kSearchDone = QStringLiteral("搜索完毕！");
+const QString kFoundPrefix = QStringLiteral("找到：");
+const QString kFoundSuffix = QStringLiteral(" 个");
+/// How long "搜索完毕！" stands before the results are listed.
+constexpr int kDonePauseMs = 80;
+
+std::uint64_t NextSearchId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
+/// One search: its worker, the busy cursor while it runs, and its outcome
+/// once the worker has posted it.
+class SearchPanel::Run {
+public:
+    explicit Run(std::uint64_t id) : id(id) {}
+
+    const std::uint64_t id;
+    std::optional<platform::WaitCursor> busy{std::in_place};
+    std::optional<SearchOutcome> outcome;
+    /// Last, so that it is stopped and joined first when the run goes.
+    std::jthread worker;
+};
+
+SearchPanel::SearchPanel(SearchPanelHost host, QWidget* parent)
+    : QWidget(parent), m_host(std::move(host)) {
+    setObjectName(QStringLiteral("searchPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* findLayout = new QVBoxLayout(this);
+    findLayout->setContentsMargins(6, 6, 6, 6);
+    findLayout->setSpacing(4);
+    m_term = new QLineEdit(this);
+    m_term->setObjectName(QStringLiteral("searchTerm"));
+    m_term->setStatusTip(QStringLiteral("输入搜索内容"));
+    m_term->setPlaceholderText(QStringLiteral("输入搜索内容"));
+    auto* findButtons = new QHBoxLayout;
+    findButtons->setSpacing(2);
+    m_startButton = new QPushButton(QStringLiteral("搜索"), this);
+    m_startButton->setObjectName(QStringLiteral("searchStartButton"));
+    m_stopButton = new QPushButton(QStringLiteral("停止"), this);
+    m_stopButton->setObjectName(QStringLiteral("searchStopButton"));
+    m_stopButton->setEnabled(false);
+    m_goToButton = new QPushButton(QStringLiteral("转到"), this);
+    m_goToButton->setObjectName(QStringLiteral("searchGoToButton"));
+    m_goToButton->setEnabled(false);
+    for (QPushButton* button : {m_startButton, m_stopButton, m_goToButton}) {
+        button->setMinimumWidth(0);
+        findButtons->addWidget(button);
+    }
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("searchStatus"));
+    m_status->setWordWrap(true);
+    m_poetryOnly = new QRadioButton(QStringLiteral("在诗词库中搜索"), this);
+    m_poetryOnly->setObjectName(QStringLiteral("searchPoetryOnly"));
+    m_poetryOnly->setChecked(true);
+    m_allLibraries = new QRadioButton(QStringLiteral("在所有库中搜索"), this);
+    m_allLibraries->setObjectName(QStringLiteral("searchAllLibraries"));
+    findLayout->addWidget(m_term);
+    findLayout->addLayout(findButtons);
+    findLayout->addWidget(m_poetryOnly);
+    findLayout->addWidget(m_allLibraries);
+    findLayout->addWidget(m_status);
+    hide();
+
+    connect(m_startButton, &QPushButton::clicked, this, [this] { start(); });
+    connect(m_term, &QLineEdit::returnPressed, this, [this] { start(); });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { stop(); });
+    connect(m_goToButton, &QPushButton::clicked, this, [this] { goTo(); });
+}
+
+SearchPanel::~SearchPanel() = default;
+
+void SearchPanel::focusTerm() {
+    m_term->setFocus();
+}
+
+void SearchPanel::start() {
+    if (m_host.busy() || !m_host.searchViewShown()) {
+        return;
+    }
+    m_host.guarded([this] { startSearch(); });
+}
+
+void SearchPanel::startSearch() {
+    const QString term = platform::FromU16(TrimSearchTerm(platform::ToU16(m_term->text())));
+    m_term->setText(term);
+    if (term.isEmpty()) {
+        return;
+    }
+    abandon();
+
+    m_host.clearResults();
+    SearchRequest request = m_host.request();
+    request.term = platform::ToU16(term);
+    request.scope =
+        m_poetryOnly->isChecked() ? SearchScope::PoetryCategories : SearchScope::AllCategories;
+
+    m_goToButton->setEnabled(false);
+    const std::uint64_t id = NextSearchId();
+    auto run = std::make_unique<Run>(id); // the busy cursor
+    // What the worker posts is handled on this thread once this handler has
+    // ended, so the run is in place by then.
+    run->worker = std::jthread([this, id, request](std::stop_token stop) {
+        SearchObserver observer;
+        observer.libraryStarted = [this, id](const std::string& name) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, name = QString::fromStdString(name)] {
+                    if (m_run && m_run->id == id) {
+                        showProgress(name);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        auto outcome = std::make_shared<SearchOutcome>();
+        try {
+            *outcome = RunFullTextSearch(request, stop, observer);
+        } catch (const std::exception& error) {
+            // Anything the search could not recover from (it skips what
+            // it cannot read) ends it without results; the window reports it.
+            outcome->failures.push_back(error.what());
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, outcome] {
+                if (m_run && m_run->id == id) {
+                    m_run->outcome = std::move(*outcome);
+                    finish();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    m_run = std::move(run);
+    m_stopButton->setEnabled(true);
+}
+
+void SearchPanel::showProgress(const QString& libraryName) {
+    const QString text = kSearching + libraryName;
+    m_host.showProgress(text);
+    m_status->setText(text);
+}
+
+void SearchPanel::stop() {
+    if (m_run) {
+        m_run->worker.request_stop();
+    }
+}
+
+void SearchPanel::abandon() {
+    if (!m_run) {
+        return;
+    }
+    m_run.reset(); // stops and joins the worker, restores the cursor
+    m_stopButton->setEnabled(false);
+    m_status->clear();
+    m_host.clearStatus();
+}
+
+void SearchPanel::finish() {
+    m_run->worker.join(); // it has posted its outcome and is ending
+    m_host.showDone(kSearchDone);
+    m_stopButton->setEnabled(false);
+    m_status->setText(kSearchDone);
+    m_status->repaint();
+
+    // "搜索完毕！" stands a moment before the listing; the window is not held
+    // meanwhile, and whatever abandons the search then also drops the listing.
+    const std::uint64_t id = m_run->id;
+    QTimer::singleShot(kDonePauseMs, this, [this, id] { listOutcome(id); });
+}
+
+void SearchPanel::listOutcome(std::uint64_t id) {
+    if (!m_run || m_run->id != id) {
+        return; // abandoned meanwhile
+    }
+    if (!m_host.searchViewShown()) {
+        // The search view was left: the container is a library's now.
+        abandon();
+        return;
+    }
+    if (m_host.busy()) {
+        // A timer run from inside another listing: list once it has ended.
+        QTimer::singleShot(kDonePauseMs, this, [this, id] { listOutcome(id); });
+        return;
+    }
+    SearchOutcome outcome = std::move(*m_run->outcome);
+    m_run.reset(); // the default cursor; the listing shows its own
+    const int rows = m_host.listResults(std::move(outcome.results));
+    m_goToButton->setEnabled(rows > 0);
+    if (rows > 0) {
+        m_status->setText(kFoundPrefix + QString::number(rows) + kFoundSuffix);
+    }
+    if (!outcome.failures.empty()) {
+        QStringList messages;
+        for (const std::string& message : outcome.failures) {
+            messages << QString::fromStdString(message);
+        }
+        m_host.showError(messages.join(u'\n'));
+    }
+}
+
+void SearchPanel::goTo() {
+    if (m_host.busy()) {
+        return;
+    }
+    m_host.goTo(m_term->text());
+}
+
+} // namespace workbench
