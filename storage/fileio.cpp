@@ -121,7 +121,7 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-/// True when `name` is one of the temporary names temporaryName gives for
+/// True when `name` is one of the temporary names writeTemporary gives for
 /// the file named `target`: the name, ".tmp" and eight of [0-9a-z].
 bool isTemporaryNameOf(std::string_view name, std::string_view target) {
     constexpr std::string_view kTmp = ".tmp";
@@ -135,7 +135,7 @@ bool isTemporaryNameOf(std::string_view name, std::string_view target) {
 
 /// Removes the temporary files an earlier save of `path` left behind when it
 /// was killed between creating and renaming them: regular files beside
-/// `path` named as temporaryName names them. Failures are ignored.
+/// `path` named as writeTemporary names them. Failures are ignored.
 void removeStaleTemporaries(const std::filesystem::path& path) {
     const std::string target = path.filename().string();
     std::error_code error;
@@ -180,7 +180,8 @@ std::optional<std::filesystem::path> writeUnnamedTemporary(const std::filesystem
     // /proc does not.
     const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::filesystem::path temporary = folder / temporaryName(path);
+        const std::filesystem::path temporary =
+            folder / randomName(path.filename().string() + ".tmp", 8, "");
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             if (!fd.close()) {
                 const int error = errno;
