@@ -70,9 +70,9 @@ int QtPrompts::choose(const QString& text, const QStringList& choices) {
     QList<QAbstractButton*> buttons;
     for (qsizetype i = 0; i < choices.size(); ++i) {
         const bool last = i + 1 == choices.size();
-        buttons << box.addButton(choices[i], last ? QMessageBox::RejectRole
-                                                  : i == 0 ? QMessageBox::AcceptRole
-                                                           : QMessageBox::ActionRole);
+        buttons << box.addButton(choices[i], last     ? QMessageBox::RejectRole
+                                             : i == 0 ? QMessageBox::AcceptRole
+                                                      : QMessageBox::ActionRole);
     }
     box.setEscapeButton(buttons.back());
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.back()));

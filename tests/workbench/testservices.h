@@ -34,9 +34,7 @@ public:
 
     /// Expects the next prompt to be a question with choices, answered with
     /// the choice at `index`.
-    void expectChoice(int index) {
-        m_script.push_back({Kind::Choice, {}, true, index});
-    }
+    void expectChoice(int index) { m_script.push_back({Kind::Choice, {}, true, index}); }
 
     const QList<Call>& calls() const { return m_calls; }
     /// Unexpected prompts and expected prompts that never came.
