@@ -2,6 +2,7 @@
 // the edit commands, the bookmark menu, help and the window's events.
 #include "platform/desktop.h"
 #include "platform/paths.h"
+#include "platform/prompts.h"
 #include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/errors.h"

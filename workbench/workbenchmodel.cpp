@@ -1,6 +1,7 @@
 #include "workbench/workbenchmodel.h"
 
 #include "storage/catalog.h"
+#include "storage/errors.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
 #include "storage/textcodec.h"
