@@ -393,7 +393,7 @@ private slots:
         typeLine(f.mainPane(), QStringLiteral("二句"));
         f.pressSave();
         QCOMPARE(f.prompts.calls().size(), 0);
-        QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("二句"));
+        QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("一句二句"));
 
         // Another program on the same collection saves its change meanwhile
         // (or removes the file).
@@ -422,7 +422,7 @@ private slots:
         QCOMPARE(asked.choices, (QStringList{QStringLiteral("另存为新库"), QStringLiteral("覆盖"),
                                              QStringLiteral("取消")}));
         const storage::Container& inMemory = f.window->model().StringList();
-        QCOMPARE(inMemory.GetArrayItem(6).GetList().back(), Stored("三句"));
+        QCOMPARE(inMemory.GetArrayItem(6).GetList().back(), Stored("一句二句三句"));
         switch (answer) {
         case 0:
             // Their file stays byte for byte; the edit is in a new library,
@@ -438,7 +438,8 @@ private slots:
             // The new library is saved without a question.
             typeLine(f.mainPane(), QStringLiteral("四句"));
             f.pressSave();
-            QCOMPARE(ReadLibrary(copy).GetArrayItem(6).GetList().back(), Stored("四句"));
+            QCOMPARE(ReadLibrary(copy).GetArrayItem(6).GetList().back(),
+                     Stored("一句二句三句四句"));
             QVERIFY(FileBytes(first()) == theirBytes);
             break;
         case 1:
@@ -462,7 +463,7 @@ private slots:
             QCOMPARE(f.window->model().currentCategory(), 1);
             QVERIFY(f.window->categoryButton(1)->isChecked());
             QCOMPARE(f.window->model().StringList().GetArrayItem(6).GetList().back(),
-                     Stored("三句"));
+                     Stored("一句二句三句"));
             QVERIFY(f.window->model().libraryModified());
             break;
         }

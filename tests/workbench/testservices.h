@@ -78,7 +78,7 @@ private:
     };
 
     Step next(Kind kind, const QString& title, const QString& text) {
-        m_calls.append({kind, title, text});
+        m_calls.append({kind, title, text, {}});
         if (m_script.empty() || m_script.front().kind != kind) {
             m_problems << QStringLiteral("unexpected prompt: ") + text;
             return {Kind(-1), {}, false, -1};
