@@ -22,6 +22,7 @@ public:
         fail(prompt);
     }
     bool confirm(const QString& text, platform::ConfirmButtons) override { fail(text); }
+    int choose(const QString& text, const QStringList&) override { fail(text); }
     void information(const QString& text) override { fail(text); }
     void error(const QString& text) override { fail(text); }
     QString saveFileName(const QString& title, const QString&, const QString&,

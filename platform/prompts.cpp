@@ -60,6 +60,27 @@ bool QtPrompts::confirm(const QString& text, ConfirmButtons buttons) {
     return box.clickedButton() == goOn;
 }
 
+int QtPrompts::choose(const QString& text, const QStringList& choices) {
+    if (choices.isEmpty()) {
+        return -1;
+    }
+    QMessageBox box(QMessageBox::Question, DialogTextOf("MSG_CAP_CONFIRM"), text,
+                    QMessageBox::NoButton, owner());
+    showPlain(box);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        const bool last = i + 1 == choices.size();
+        buttons << box.addButton(choices[i], last     ? QMessageBox::RejectRole
+                                             : i == 0 ? QMessageBox::AcceptRole
+                                                      : QMessageBox::ActionRole);
+    }
+    box.setEscapeButton(buttons.back());
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.back()));
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return int(chosen < 0 ? choices.size() - 1 : chosen);
+}
+
 void QtPrompts::information(const QString& text) {
     QMessageBox box(QMessageBox::Information, DialogTextOf("MSG_CAP_INFORMATION"), text,
                     QMessageBox::NoButton, owner());

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace platform {
@@ -27,6 +28,10 @@ public:
     /// A question with the confirmation icon; true when the user goes on.
     virtual bool confirm(const QString& text,
                          ConfirmButtons buttons = ConfirmButtons::OkCancel) = 0;
+    /// A question with the confirmation icon and one button per text of
+    /// `choices`, in that order; the last one cancels (Escape and closing the
+    /// box choose it too). Returns the index of the answer chosen.
+    virtual int choose(const QString& text, const QStringList& choices) = 0;
     /// A notice with the information icon and a single 确定 button.
     virtual void information(const QString& text) = 0;
     /// The standard error box: the message of a failed command.
@@ -42,6 +47,7 @@ public:
 
     QString inputBox(const QString& title, const QString& prompt, const QString& proposed) override;
     bool confirm(const QString& text, ConfirmButtons buttons) override;
+    int choose(const QString& text, const QStringList& choices) override;
     void information(const QString& text) override;
     void error(const QString& text) override;
 

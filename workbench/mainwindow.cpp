@@ -9,6 +9,7 @@
 #include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/casepath.h"
+#include "storage/catalog.h"
 #include "storage/errors.h"
 #include "storage/librarylayout.h"
 #include "workbench/appearance.h"
@@ -41,6 +42,18 @@
 
 namespace workbench {
 namespace {
+
+/// The notice naming the catalog names that lead outside the category folder
+/// and were therefore left out of the library selector.
+QString SkippedNamesMessage(const std::filesystem::path& catalog,
+                            const std::vector<std::string>& names) {
+    QString text = QStringLiteral("目录“") + platform::FromPath(catalog) +
+                   QStringLiteral("”中的下列库名指向类别文件夹之外，已忽略：");
+    for (const std::string& name : names) {
+        text += QLatin1Char('\n') + QString::fromStdString(name);
+    }
+    return text;
+}
 
 constexpr int kStatusClearMs = 180;
 
@@ -304,6 +317,8 @@ bool MainWindow::guarded(const std::function<void()>& handler) {
     try {
         handler();
         return true;
+    } catch (const SaveCancelled&) {
+        // The user chose to keep the library unsaved: nothing to report.
     } catch (const std::exception& error) {
         m_services.prompts.error(QString::fromUtf8(error.what()));
     }
@@ -401,6 +416,10 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     }
     m_model.FinishCategorySelection();
     clearModifiedMarks();
+    if (contents.reportSkipped) {
+        m_services.prompts.information(SkippedNamesMessage(
+            storage::CatalogPath(m_model.categoryFolder()), contents.skippedNames));
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -240,6 +240,13 @@ private:
     void saveLibrary();
     void storeEdits();
     void writeLibrary();
+    /// The library file changed on disk (or vanished) since it was read:
+    /// asks whether to save as a new library, overwrite or cancel (throws
+    /// SaveCancelled).
+    void resolveChangedLibraryFile(WriteResult result);
+    /// Writes the library in memory as a new library of the category, under
+    /// a name asked for, and lists it; SaveCancelled when none is written.
+    void saveLibraryAsNew();
     void switchMode(int index);
     /// The first step of every store and write: in read-only mode the panes
     /// are locked and false is returned (nothing is to be stored or written).

@@ -5,6 +5,7 @@
 // catalog and the selector agree. A name that is taken, a name that cannot
 // be a library name and a rename or delete that fails are told to the user.
 #include "platform/prompts.h"
+#include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/catalog.h"
 #include "storage/errors.h"
@@ -24,6 +25,7 @@ namespace {
 
 const QString kNewLibraryPrompt = QStringLiteral("请输入你想新建的名称:");
 const QString kRenameLibraryPrompt = QStringLiteral("请输入新的库名称:");
+const QString kSaveAsNewPrompt = QStringLiteral("请输入新库的名称:");
 
 QString Bracketed(const QString& name) {
     return QStringLiteral("[") + name + QStringLiteral("]");
@@ -131,6 +133,60 @@ void MainWindow::onNewLibrary() {
         rewriteCatalog();
         changeLibrary();
     });
+}
+
+void MainWindow::saveLibraryAsNew() {
+    const std::filesystem::path saved = m_model.libraryPath();
+    const QString base = platform::FromPath(saved.stem());
+    // Proposed: the first of "名（副本）", "名（副本2）", … that is free.
+    QString proposed;
+    for (int number = 1;; ++number) {
+        proposed = base + QStringLiteral("（副本") +
+                   (number > 1 ? QString::number(number) : QString()) + QStringLiteral("）");
+        const std::string utf8 = proposed.toStdString();
+        std::error_code error;
+        if (!NameTaken(selectorNames(), m_model.categoryFolder(), utf8) &&
+            !std::filesystem::exists(m_model.LibraryFile(utf8), error)) {
+            break;
+        }
+    }
+    const QString name =
+        m_services.prompts.inputBox(m_applicationTitle, kSaveAsNewPrompt, proposed);
+    if (name.isEmpty()) {
+        throw SaveCancelled();
+    }
+    const std::string utf8 = name.toStdString();
+    if (NameTaken(selectorNames(), m_model.categoryFolder(), utf8)) {
+        m_services.prompts.information(QStringLiteral("库 ") + Bracketed(name) +
+                                       QStringLiteral(" 已经存在!"));
+        throw SaveCancelled();
+    }
+    if (const auto problem = storage::LibraryNameProblem(utf8)) {
+        m_services.prompts.information(QStringLiteral("“") + name +
+                                       QStringLiteral("”不能作为库名：") +
+                                       QString::fromStdString(*problem));
+        throw SaveCancelled();
+    }
+    if (!m_model.WriteLibraryAs(utf8)) {
+        m_services.prompts.information(QStringLiteral("库文件 ") +
+                                       Bracketed(name + QStringLiteral(".qmc")) +
+                                       QStringLiteral(" 已经存在!"));
+        throw SaveCancelled();
+    }
+    // Listed like a library made with 新建库. The selector moves to it only
+    // when it showed the library saved; during a change of library it keeps
+    // the one about to be loaded.
+    QStringList names = selectorItems();
+    const int current = m_ui.librarySelector->currentIndex();
+    const bool showedSaved =
+        current >= 0 &&
+        m_model.LibraryFile(m_ui.librarySelector->currentText().toStdString()) == saved;
+    names << name;
+    setSelectorNames(names, showedSaved ? int(names.size()) - 1 : current);
+    if (showedSaved) {
+        m_shownLibrary = name;
+    }
+    rewriteCatalog();
 }
 
 void MainWindow::onRenameLibrary() {

@@ -2,6 +2,7 @@
 // the edit commands, the bookmark menu, help and the window's events.
 #include "platform/desktop.h"
 #include "platform/paths.h"
+#include "platform/prompts.h"
 #include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/errors.h"
@@ -186,12 +187,42 @@ void MainWindow::writeLibrary() {
         return;
     }
     try {
-        m_model.WriteLibrary();
+        const WriteResult result = m_model.WriteLibrary();
+        if (result == WriteResult::FileChanged || result == WriteResult::FileMissing) {
+            resolveChangedLibraryFile(result);
+        }
     } catch (...) {
         syncSaveAction();
         throw;
     }
     syncSaveAction();
+}
+
+void MainWindow::resolveChangedLibraryFile(WriteResult result) {
+    const QString file = platform::FromPath(m_model.libraryPath());
+    const QString text =
+        (result == WriteResult::FileMissing
+             ? QStringLiteral("库文件“%1”在读入之后已被删除或移走。\n"
+                              "另存为新库：把当前内容存为本类别中的一个新库。\n"
+                              "覆盖：按原名重新写入该文件。\n"
+                              "取消：暂不保存，修改仍保留在程序中。")
+             : QStringLiteral("库文件“%1”在读入之后已被其他程序修改。\n"
+                              "另存为新库：把当前内容存为本类别中的一个新库，该文件保持不变。\n"
+                              "覆盖：用当前内容替换该文件，其他程序所做的修改将丢失。\n"
+                              "取消：暂不保存，修改仍保留在程序中。"))
+            .arg(file);
+    const int answer = m_services.prompts.choose(
+        text, {QStringLiteral("另存为新库"), QStringLiteral("覆盖"), QStringLiteral("取消")});
+    switch (answer) {
+    case 0:
+        saveLibraryAsNew();
+        return;
+    case 1:
+        m_model.WriteLibrary(true);
+        return;
+    default:
+        throw SaveCancelled();
+    }
 }
 
 void MainWindow::syncSaveAction() {

@@ -1,6 +1,8 @@
 #include "workbench/workbenchmodel.h"
 
 #include "storage/catalog.h"
+#include "storage/errors.h"
+#include "storage/fileio.h"
 #include "storage/librarylayout.h"
 #include "storage/textcodec.h"
 
@@ -66,6 +68,8 @@ CategoryContents WorkbenchModel::SelectCategory(int number) {
         storage::CatalogListing listing = storage::ReadCatalogListing(catalog);
         contents.libraries = std::move(listing.names);
         contents.skippedNames = std::move(listing.skipped);
+        contents.reportSkipped =
+            !contents.skippedNames.empty() && m_skippedReported.insert(number).second;
     } else {
         std::filesystem::create_directory(m_categoryFolder, error);
     }
@@ -78,7 +82,10 @@ std::filesystem::path WorkbenchModel::LibraryFile(std::string_view name) const {
 
 int WorkbenchModel::OpenLibrary(const std::filesystem::path& path) {
     m_libraryLoaded = false;
-    m_library.LoadFromFile(path);
+    std::vector<std::uint8_t> bytes;
+    const storage::FileStamp stamp = storage::ReadFileStamped(path, bytes);
+    m_library.LoadFromMemory(bytes, storage::DisplayPath(path));
+    m_libraryStamp = stamp;
     m_libraryPath = path;
     m_libraryLoaded = true;
     m_libraryModified = false;
@@ -164,14 +171,56 @@ bool WorkbenchModel::StoreEdits(const PaneEdits& edits) {
     return true;
 }
 
-bool WorkbenchModel::WriteLibrary() {
-    if (m_mode != Mode::ReadWrite || !m_libraryModified || !m_libraryLoaded ||
-        storage::FormatNumber(m_library) != storage::kLibraryFormat) {
-        return false;
+bool WorkbenchModel::WriteDue() const {
+    return m_mode == Mode::ReadWrite && m_libraryModified && m_libraryLoaded &&
+           storage::FormatNumber(m_library) == storage::kLibraryFormat;
+}
+
+WriteResult WorkbenchModel::WriteLibrary(bool overwrite) {
+    if (!WriteDue()) {
+        return WriteResult::NotDue;
+    }
+    if (!overwrite && m_libraryStamp) {
+        switch (storage::CheckFileStamp(m_libraryPath, *m_libraryStamp)) {
+        case storage::StampCheck::Same:
+            break;
+        case storage::StampCheck::Changed:
+            return WriteResult::FileChanged;
+        case storage::StampCheck::Missing:
+            return WriteResult::FileMissing;
+        }
     }
     m_library.SaveToFile(m_libraryPath);
     m_libraryModified = false;
     m_saveEnabled = false;
+    // Stamped after the write: the next save compares with what this one
+    // left. Not knowing the stamp only costs the next comparison.
+    try {
+        m_libraryStamp = storage::TakeFileStamp(m_libraryPath);
+    } catch (const storage::Error&) {
+        m_libraryStamp.reset();
+    }
+    return WriteResult::Written;
+}
+
+bool WorkbenchModel::WriteLibraryAs(std::string_view name) {
+    storage::CheckLibraryName(name);
+    if (!WriteDue()) {
+        return false;
+    }
+    const std::filesystem::path file = LibraryFile(name);
+    const std::vector<std::uint8_t> bytes = m_library.SaveToMemory();
+    if (!storage::WriteNewFile(file, bytes)) {
+        return false;
+    }
+    m_libraryPath = file;
+    m_libraryModified = false;
+    m_saveEnabled = false;
+    try {
+        m_libraryStamp = storage::TakeFileStamp(file);
+    } catch (const storage::Error&) {
+        m_libraryStamp.reset();
+    }
     return true;
 }
 

@@ -8,10 +8,13 @@
 #pragma once
 
 #include "storage/container.h"
+#include "storage/filestamp.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +56,32 @@ struct CategoryContents {
     /// ("../x", "/abs/x", "a/b", ".."): left out of `libraries` so no command
     /// reaches a file through them; the window names them once.
     std::vector<std::string> skippedNames;
+    /// True when `skippedNames` is not empty and was not yet reported in
+    /// this session for this category: the window names them once, not at
+    /// every selection.
+    bool reportSkipped = false;
+};
+
+/// What WriteLibrary did.
+enum class WriteResult {
+    NotDue,      ///< nothing to write (read-only, unchanged, not loaded, older layout)
+    Written,     ///< the file now holds the library in memory
+    FileChanged, ///< nothing written: someone else changed the file since it was read
+    FileMissing, ///< nothing written: the file vanished since it was read
+};
+
+/// What to do when the library file changed on disk since it was read.
+enum class ChangedFileAnswer {
+    SaveAsNew, ///< write the library in memory as a new library of the category
+    Overwrite, ///< replace the file, dropping the change made by someone else
+    Cancel,    ///< write nothing; the library stays modified in memory
+};
+
+/// Thrown when the user chose to leave the library unsaved: the command that
+/// wanted it written stops, and nothing is reported.
+class SaveCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "save cancelled"; }
 };
 
 /// Stored lines as pane text: each line followed by "\n".
@@ -115,11 +144,11 @@ public:
     std::filesystem::path LibraryFile(std::string_view name) const;
 
     /// Loads the container from `path`; library path := `path`. Returns the
-    /// format number. The container then equals its file: the
-    /// library-modified flag is cleared and Save disabled (changes made in
-    /// read-only mode to the library before are dropped with it). On an
-    /// error (storage::Error) the container is unchanged and no library
-    /// counts as loaded.
+    /// format number. The file's stamp is kept, so that a later write can
+    /// tell whether someone else changed the file meanwhile. The container then equals its file:
+    /// the library-modified flag is cleared and Save disabled (changes made in read-only mode to
+    /// the library before are dropped with it). On an error (storage::Error) the container is
+    /// unchanged and no library counts as loaded.
     int OpenLibrary(const std::filesystem::path& path);
     /// Upgrades a library of an older format in memory (title list from the
     /// entries' descriptions, `onTitle` called with each) and sets the
@@ -170,12 +199,25 @@ public:
     /// cannot be stored (see CanStore). Returns whether something was stored;
     /// then the library-modified flag is set and Save enabled.
     bool StoreEdits(const PaneEdits& edits);
-    /// Writes the container to the library path when the mode is read-write,
-    /// the library-modified flag is set and the library of the category shown
-    /// is in memory; then the flag is cleared and Save disabled. Returns
-    /// whether the file was written. A write error (storage::IoError) leaves
-    /// the flag set and Save enabled.
-    bool WriteLibrary();
+    /// True when WriteLibrary has something to write: the mode is
+    /// read-write, the library-modified flag is set and the library of the
+    /// category shown (format 5) is in memory.
+    bool WriteDue() const;
+    /// Writes the container to the library path when WriteDue; then the flag
+    /// is cleared, Save disabled and the file's new stamp kept. The file is
+    /// first compared with its stamp: when someone else changed it or it
+    /// vanished since it was read or last written, nothing is written
+    /// (FileChanged, FileMissing) unless `overwrite`. A write error
+    /// (storage::IoError) leaves the flag set and Save enabled.
+    WriteResult WriteLibrary(bool overwrite = false);
+    /// Writes the container as the new library `name` of the current
+    /// category (when WriteDue), never replacing a file, and makes it the
+    /// library in memory: library path := its file, the flag cleared, Save
+    /// disabled, its stamp kept. The file read before stays as it is.
+    /// Returns false, writing nothing, when a file of that name exists.
+    /// Throws storage::Error for a name that cannot be a library name and
+    /// storage::IoError when the file cannot be written.
+    bool WriteLibraryAs(std::string_view name);
 
 private:
     std::filesystem::path m_root;
@@ -189,6 +231,10 @@ private:
     Mode m_mode = Mode::ReadOnly;
     bool m_saveEnabled = false;
     bool m_libraryLoaded = false;
+    /// The library file as read or last written; none before a load.
+    std::optional<storage::FileStamp> m_libraryStamp;
+    /// Categories whose skipped catalog names were reported.
+    std::set<int> m_skippedReported;
     storage::Container m_library;
     storage::Container m_clipboard;
 };

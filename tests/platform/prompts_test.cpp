@@ -1,6 +1,7 @@
 // The workbench's dialogs show names and texts from files as plain text: a
 // name holding "<img src=…>" shows as written and opens nothing, even when it
-// names a FIFO (a watchdog ends the program if a dialog froze on one).
+// names a FIFO (a watchdog ends the program if a dialog froze on one). A
+// question with choices that is closed gives its last answer.
 #include "platform/prompts.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ private slots:
         QTest::newRow("information") << 1;
         QTest::newRow("confirm") << 2;
         QTest::newRow("input box") << 3;
+        QTest::newRow("choice") << 4;
     }
     void namesShowAsPlainText() {
         QFETCH(int, kind);
@@ -107,8 +109,12 @@ private slots:
         case 2:
             prompts.confirm(text, platform::ConfirmButtons::OkCancel);
             break;
-        default:
+        case 3:
             prompts.inputBox("标题", text, "默认");
+            break;
+        default:
+            // Closing the box chooses the last answer, the one that cancels.
+            QCOMPARE(prompts.choose(text, {"另存为新库", "覆盖", "取消"}), 2);
             break;
         }
         QVERIFY(seen.found);

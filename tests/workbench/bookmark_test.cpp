@@ -39,6 +39,9 @@ public:
         return proposals.size() > 5 ? QString() : proposed.trimmed(); // never loops for ever
     }
     bool confirm(const QString&, platform::ConfirmButtons) override { return false; }
+    int choose(const QString&, const QStringList& choices) override {
+        return int(choices.size()) - 1;
+    }
     void information(const QString&) override { ++notices; }
     void error(const QString& text) override { errors << text; }
 

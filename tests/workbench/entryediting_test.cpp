@@ -102,7 +102,7 @@ TEST_F(EntryEditing, AppendAddsATitledEntryAtTheEnd) {
 
     // Characters outside GBK come back from the file unchanged.
     model.setMode(workbench::Mode::ReadWrite);
-    ASSERT_TRUE(model.WriteLibrary());
+    ASSERT_EQ(model.WriteLibrary(), workbench::WriteResult::Written);
     model.OpenLibrary(model.LibraryFile("甲"));
     EXPECT_EQ(Entries(model.StringList())[2].title, "𠀀 😀");
     EXPECT_FALSE(model.libraryModified());

@@ -54,11 +54,17 @@ TEST(HostileCatalogNames, NothingOutsideTheCollectionIsTouched) {
     const workbench::CategoryContents contents = model.SelectCategory(1);
     EXPECT_EQ(contents.libraries, std::vector<std::string>{"唐诗"});
     EXPECT_EQ(contents.skippedNames, hostile);
+    EXPECT_TRUE(contents.reportSkipped);
+    // Reported once a session: selected again, the names are still left out
+    // but not reported again.
+    const workbench::CategoryContents again = model.SelectCategory(1);
+    EXPECT_EQ(again.skippedNames, hostile);
+    EXPECT_FALSE(again.reportSkipped);
 
     // Open and save the one library listed.
     model.OpenLibrary(model.LibraryFile(contents.libraries.front()));
     model.MarkLibraryModified();
-    EXPECT_TRUE(model.WriteLibrary());
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::Written);
 
     // Delete and rename refuse the names the catalog should not have held.
     for (const std::string& name : hostile) {

@@ -3,6 +3,7 @@
 #include "collectionbuilder.h"
 #include "isolatedtestmain.h"
 #include "platform/singleinstance.h"
+#include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "testservices.h"
 #include "windowfixture.h"
@@ -668,6 +669,46 @@ private slots:
         QCOMPARE(f.control<QWidget>("mainMarginRight")->width(),
                  f.control<QWidget>("mainMarginLeft")->width());
         QVERIFY(f.control<QWidget>("mainMarginLeft")->width() > 100);
+    }
+
+    void catalogNamesLeadingOutsideAreNamedOnce() {
+        // A sentinel beside the category folders, which the catalog names in
+        // three ways.
+        const std::filesystem::path sentinel = f.collection->root() / "outside.qmc";
+        MakeLibrary(NumberedEntries(1, "外")).SaveToFile(sentinel);
+        const Bytes sentinelBytes = storage::ReadFileBytes(sentinel);
+        f.collection->writeLibrary(1, "甲库", MakeLibrary(NumberedEntries(2)));
+        const std::vector<std::string> hostile = {
+            "../../outside", storage::DisplayPath(f.collection->root() / "outside"), "a/b"};
+        f.collection->writeCatalog(1, {"甲库", hostile[0], hostile[1], hostile[2]});
+        f.collection->writeCategory(2, {{"乙库", MakeLibrary(NumberedEntries(1))}});
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+
+        f.prompts.expect(ScriptedPrompts::Kind::Information);
+        QVERIFY(f.openActive());
+        QCOMPARE(f.prompts.calls().size(), 1);
+        const QString catalog = QString::fromStdString(
+            storage::DisplayPath(storage::CatalogPath(f.collection->categoryFolder(1))));
+        QCOMPARE(f.prompts.calls().front().text,
+                 QStringLiteral("目录“") + catalog +
+                     QStringLiteral("”中的下列库名指向类别文件夹之外，已忽略：\n") +
+                     QString::fromStdString(hostile[0]) + u'\n' +
+                     QString::fromStdString(hostile[1]) + u'\n' +
+                     QString::fromStdString(hostile[2]));
+        QCOMPARE(f.selectorNames(), QStringList{QStringLiteral("甲库")});
+
+        // Saved, left and chosen again: no second notice, and the file
+        // outside was never written.
+        f.mainPane()->moveCursor(QTextCursor::End);
+        windowfixture::Type(f.mainPane(), QStringLiteral("新句"));
+        f.pressSave();
+        f.click(2);
+        f.click(1);
+        f.click(2);
+        f.click(1);
+        QCOMPARE(f.prompts.calls().size(), 1);
+        QCOMPARE(f.selectorNames(), QStringList{QStringLiteral("甲库")});
+        QVERIFY(storage::ReadFileBytes(sentinel) == sentinelBytes);
     }
 };
 

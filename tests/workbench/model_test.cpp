@@ -3,7 +3,9 @@
 #include "../storage/testsupport.h"
 #include "collectionbuilder.h"
 #include "storage/errors.h"
+#include "storage/fileio.h"
 #include "storage/librarylayout.h"
+#include "storage/textcodec.h"
 #include "workbench/startupsettings.h"
 #include "workbench/workbenchmodel.h"
 
@@ -185,12 +187,12 @@ TEST_F(ModelTest, StoringAndWritingFollowTheMode) {
         (storage::Lines{storage::Utf8ToGb18030("新的正文"), storage::Utf8ToGb18030("第二行")}));
 
     model.setMode(Mode::ReadOnly);
-    EXPECT_FALSE(model.WriteLibrary());
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::NotDue);
     model.setMode(Mode::ReadWrite);
-    EXPECT_TRUE(model.WriteLibrary());
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::Written);
     EXPECT_FALSE(model.libraryModified());
     EXPECT_FALSE(model.saveEnabled());
-    EXPECT_FALSE(model.WriteLibrary()); // nothing left to write
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::NotDue); // nothing left to write
 
     storage::Container onDisk;
     onDisk.LoadFromFile(model.LibraryFile("甲"));
@@ -216,7 +218,7 @@ TEST_F(ModelTest, AnOlderLibraryIsUpgradedInMemory) {
     EXPECT_TRUE(model.libraryModified());
     EXPECT_EQ(model.EntryTexts(-1).mainText, u"旧序\n");
     EXPECT_EQ(model.StringList().GetCount(), before.GetCount() + 1);
-    EXPECT_TRUE(model.WriteLibrary());
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::Written);
     storage::Container onDisk;
     onDisk.LoadFromFile(model.LibraryFile("旧"));
     EXPECT_EQ(storage::FormatNumber(onDisk), 5);
@@ -234,11 +236,63 @@ TEST_F(ModelTest, AFailedLoadOrWriteKeepsWhatWasThere) {
     model.setMode(Mode::ReadWrite);
     model.setEntryIndex(0);
     ASSERT_TRUE(model.StoreEdits({std::nullopt, u"注\n"}));
-    // The category folder is gone: the library cannot be written.
+    // The category folder is gone: the file vanished since it was read, so
+    // nothing is written unless asked to, and then it cannot be.
     std::filesystem::remove_all(root.path() / "QMSystem" / "0001");
-    EXPECT_THROW(model.WriteLibrary(), storage::IoError);
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::FileMissing);
+    EXPECT_THROW(model.WriteLibrary(true), storage::IoError);
     EXPECT_TRUE(model.libraryModified());
     EXPECT_TRUE(model.saveEnabled());
+}
+
+TEST_F(ModelTest, AFileChangedByAnotherProgramIsNotOverwrittenUnasked) {
+    model.SelectCategory(1);
+    open("甲");
+    model.setMode(Mode::ReadWrite);
+    model.setEntryIndex(0);
+    const std::filesystem::path file = model.LibraryFile("甲");
+
+    // Own saves one after another: each compares with what the last left.
+    ASSERT_TRUE(model.StoreEdits({std::nullopt, u"一\n"}));
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::Written);
+    ASSERT_TRUE(model.StoreEdits({std::nullopt, u"二\n"}));
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::Written);
+
+    // Another program writes the file: its content stays until overwriting
+    // is asked for.
+    storage::Container theirs = model.StringList();
+    theirs.GetArrayItem(5).SetList({storage::Utf8ToGb18030("他们的注")});
+    theirs.SaveToFile(file);
+    const std::vector<std::uint8_t> theirBytes = storage::ReadFileBytes(file);
+    ASSERT_TRUE(model.StoreEdits({std::nullopt, u"三\n"}));
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::FileChanged);
+    EXPECT_EQ(storage::ReadFileBytes(file), theirBytes);
+    EXPECT_TRUE(model.libraryModified());
+    EXPECT_TRUE(model.saveEnabled());
+
+    // Saved as a new library: their file stays, the new one is the library
+    // in memory from now on; a name that is taken is refused.
+    EXPECT_FALSE(model.WriteLibraryAs("甲"));
+    EXPECT_THROW(model.WriteLibraryAs("../外"), storage::Error);
+    ASSERT_TRUE(model.WriteLibraryAs("甲（副本）"));
+    EXPECT_EQ(storage::ReadFileBytes(file), theirBytes);
+    EXPECT_EQ(model.libraryPath(), model.LibraryFile("甲（副本）"));
+    EXPECT_FALSE(model.libraryModified());
+    storage::Container copy;
+    copy.LoadFromFile(model.LibraryFile("甲（副本）"));
+    EXPECT_EQ(copy, model.StringList());
+
+    // Overwriting replaces their file.
+    open("甲");
+    model.setEntryIndex(0);
+    theirs.GetArrayItem(5).SetList({storage::Utf8ToGb18030("再改")});
+    theirs.SaveToFile(file);
+    ASSERT_TRUE(model.StoreEdits({std::nullopt, u"四\n"}));
+    EXPECT_EQ(model.WriteLibrary(), workbench::WriteResult::FileChanged);
+    EXPECT_EQ(model.WriteLibrary(true), workbench::WriteResult::Written);
+    storage::Container onDisk;
+    onDisk.LoadFromFile(file);
+    EXPECT_EQ(onDisk, model.StringList());
 }
 
 } // namespace

@@ -368,6 +368,107 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f.entryList());
         QCOMPARE(f.currentRow(), 1);
     }
+
+    void aLibraryChangedElsewhereIsNotOverwrittenUnasked_data() {
+        QTest::addColumn<int>("answer"); // 0 save as new, 1 overwrite, 2 cancel
+        QTest::addColumn<bool>("vanished");
+        QTest::newRow("save as new") << 0 << false;
+        QTest::newRow("overwrite") << 1 << false;
+        QTest::newRow("cancel") << 2 << false;
+        QTest::newRow("vanished, overwrite") << 1 << true;
+        QTest::newRow("vanished, cancel") << 2 << true;
+    }
+
+    void aLibraryChangedElsewhereIsNotOverwrittenUnasked() {
+        QFETCH(int, answer);
+        QFETCH(bool, vanished);
+        writeCollection();
+        f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
+        QVERIFY(f.openActive());
+        f.chooseEntry(1);
+
+        // Saves of its own, one after another, ask nothing.
+        typeLine(f.mainPane(), QStringLiteral("一句"));
+        f.pressSave();
+        typeLine(f.mainPane(), QStringLiteral("二句"));
+        f.pressSave();
+        QCOMPARE(f.prompts.calls().size(), 0);
+        QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("一句二句"));
+
+        // Another program on the same collection saves its change meanwhile
+        // (or removes the file).
+        if (vanished) {
+            std::filesystem::remove(first());
+        } else {
+            storage::Container theirs = ReadLibrary(first());
+            theirs.GetArrayItem(5).SetList({Stored("他人的注")});
+            theirs.SaveToFile(first());
+        }
+        const bool existed = std::filesystem::exists(first());
+        const windowfixture::Bytes theirBytes =
+            existed ? FileBytes(first()) : windowfixture::Bytes{};
+
+        typeLine(f.mainPane(), QStringLiteral("三句"));
+        const std::filesystem::path copy = f.collection->libraryFile(1, "甲库（副本）");
+        f.prompts.expectChoice(answer);
+        if (answer == 0) {
+            f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("甲库（副本）"));
+        }
+        f.pressSave();
+
+        const ScriptedPrompts::Call& asked = f.prompts.calls().front();
+        QCOMPARE(asked.kind, ScriptedPrompts::Kind::Choice);
+        QVERIFY(asked.text.contains(QString::fromStdString(storage::DisplayPath(first()))));
+        QCOMPARE(asked.choices, (QStringList{QStringLiteral("另存为新库"), QStringLiteral("覆盖"),
+                                             QStringLiteral("取消")}));
+        const storage::Container& inMemory = f.window->model().StringList();
+        QCOMPARE(inMemory.GetArrayItem(6).GetList().back(), Stored("一句二句三句"));
+        switch (answer) {
+        case 0:
+            // Their file stays byte for byte; the edit is in a new library,
+            // listed like one made with 新建库, and shown from now on.
+            QVERIFY(FileBytes(first()) == theirBytes);
+            QCOMPARE(ReadLibrary(copy), inMemory);
+            QCOMPARE(f.window->model().libraryPath(), copy);
+            QCOMPARE(f.selectorNames(), (QStringList{QStringLiteral("甲库"), QStringLiteral("乙库"),
+                                                     QStringLiteral("甲库（副本）")}));
+            QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("甲库（副本）"));
+            f.verifyAgree(f.collection->categoryFolder(1));
+            QVERIFY(!f.window->model().libraryModified());
+            // The new library is saved without a question.
+            typeLine(f.mainPane(), QStringLiteral("四句"));
+            f.pressSave();
+            QCOMPARE(ReadLibrary(copy).GetArrayItem(6).GetList().back(),
+                     Stored("一句二句三句四句"));
+            QVERIFY(FileBytes(first()) == theirBytes);
+            break;
+        case 1:
+            QCOMPARE(ReadLibrary(first()), inMemory);
+            QVERIFY(!f.window->model().libraryModified());
+            QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
+            break;
+        default:
+            // Nothing written; the edit stays in memory, still to be saved.
+            QCOMPARE(std::filesystem::exists(first()), existed);
+            if (existed) {
+                QVERIFY(FileBytes(first()) == theirBytes);
+            }
+            QVERIFY(!std::filesystem::exists(copy));
+            QVERIFY(f.window->model().libraryModified());
+            QVERIFY(f.action("actionSaveLibrary")->isEnabled());
+            // Leaving the category asks again; cancelled, the category and
+            // the edit stay.
+            f.prompts.expectChoice(2);
+            f.click(2);
+            QCOMPARE(f.window->model().currentCategory(), 1);
+            QVERIFY(f.window->categoryButton(1)->isChecked());
+            QCOMPARE(f.window->model().StringList().GetArrayItem(6).GetList().back(),
+                     Stored("一句二句三句"));
+            QVERIFY(f.window->model().libraryModified());
+            break;
+        }
+        QVERIFY(f.prompts.problems().isEmpty());
+    }
 };
 
 QM_ISOLATED_TEST_MAIN(SavingTest)

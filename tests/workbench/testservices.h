@@ -17,12 +17,13 @@ namespace testservices {
 /// reports through problems().
 class ScriptedPrompts final : public platform::Prompts {
 public:
-    enum class Kind { Input, Confirm, Information, Error };
+    enum class Kind { Input, Confirm, Choice, Information, Error };
 
     struct Call {
         Kind kind;
         QString title;
         QString text;
+        QStringList choices; ///< the answers offered by a question with choices
     };
 
     /// Expects the next prompt to be of `kind`; an input box answers
@@ -30,6 +31,10 @@ public:
     void expect(Kind kind, QString answer = {}, bool goOn = true) {
         m_script.push_back({kind, std::move(answer), goOn});
     }
+
+    /// Expects the next prompt to be a question with choices, answered with
+    /// the choice at `index`.
+    void expectChoice(int index) { m_script.push_back({Kind::Choice, {}, true, index}); }
 
     const QList<Call>& calls() const { return m_calls; }
     /// Unexpected prompts and expected prompts that never came.
@@ -55,6 +60,12 @@ public:
         const Step step = next(Kind::Confirm, {}, text);
         return step.kind == Kind::Confirm && step.goOn;
     }
+    int choose(const QString& text, const QStringList& choices) override {
+        const Step step = next(Kind::Choice, {}, text);
+        m_calls.back().choices = choices;
+        // Unexpected: the last choice, which cancels.
+        return step.kind == Kind::Choice ? step.choice : int(choices.size()) - 1;
+    }
     void information(const QString& text) override { next(Kind::Information, {}, text); }
     void error(const QString& text) override { next(Kind::Error, {}, text); }
 
@@ -63,13 +74,14 @@ private:
         Kind kind;
         QString answer;
         bool goOn = true;
+        int choice = -1;
     };
 
     Step next(Kind kind, const QString& title, const QString& text) {
-        m_calls.append({kind, title, text});
+        m_calls.append({kind, title, text, {}});
         if (m_script.empty() || m_script.front().kind != kind) {
             m_problems << QStringLiteral("unexpected prompt: ") + text;
-            return {Kind(-1), {}, false};
+            return {Kind(-1), {}, false, -1};
         }
         Step step = m_script.front();
         m_script.pop_front();
