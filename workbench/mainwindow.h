@@ -266,6 +266,9 @@ private:
     void selectEntryRow(int row);
     void finishListing();
     void showStatus(const QString& text);
+    /// Shows the outcome of a command (已保存, 未找到, …) in the message
+    /// panel for a few seconds, unless another text replaces it first.
+    void showFeedback(const QString& text);
     void letEventsRun();
     void setPaneText(QTextEdit* pane, const std::u16string& text);
     void showTexts(const PaneTexts& texts);

@@ -168,9 +168,11 @@ void MainWindow::replaceInActiveEditor(bool all) {
     const std::u16string replacement = platform::ToU16(dialog.replaceText());
     pane->setFocus();
     if (all) {
-        if (ReplaceAllIn(editor, term, replacement, dialog.options()).endedNotFound) {
+        const ReplaceAllResult result = ReplaceAllIn(editor, term, replacement, dialog.options());
+        if (result.endedNotFound) {
             m_services.desktop.beep();
         }
+        showFeedback(QStringLiteral("已替换 %1 处").arg(result.replaced));
     } else if (!ReplaceNextIn(editor, term, replacement, dialog.options())) {
         m_services.desktop.beep();
     }
