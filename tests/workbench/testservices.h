@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 
 namespace testservices {
 
@@ -26,7 +27,8 @@ public:
     };
 
     /// Expects the next prompt to be of `kind`; an input box answers
-    /// `answer`, a question goes on when `goOn`.
+    /// `answer` (or is cancelled when not `goOn`), a question goes on when
+    /// `goOn`.
     void expect(Kind kind, QString answer = {}, bool goOn = true) {
         m_script.push_back({kind, std::move(answer), goOn});
     }
@@ -49,7 +51,15 @@ public:
     QString inputBox(const QString& title, const QString& prompt,
                      const QString& proposed) override {
         const Step step = next(Kind::Input, title, prompt);
-        return step.kind == Kind::Input ? step.answer.trimmed() : proposed.trimmed();
+        return askText(title, prompt, proposed).value_or(proposed.trimmed());
+    }
+    std::optional<QString> askText(const QString& title, const QString& prompt,
+                                   const QString&) override {
+        const Step step = next(Kind::Input, title, prompt);
+        if (step.kind != Kind::Input || !step.goOn) {
+            return std::nullopt;
+        }
+        return step.answer.trimmed();
     }
     bool confirm(const QString& text, platform::ConfirmButtons) override {
         const Step step = next(Kind::Confirm, {}, text);
