@@ -364,6 +364,7 @@ void EbookExportDialog::OKClick() {
     }
     switch (result.outcome) {
     case ExportOutcome::Written:
+        m_writtenPath = EditName1->text();
         accept();
         return;
     case ExportOutcome::OutputExists:

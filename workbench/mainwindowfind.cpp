@@ -109,6 +109,7 @@ bool MainWindow::findStep(const QString& text, FindOptions options) {
     const bool found = FindStepIn(editor, platform::ToU16(text), options);
     if (!found) {
         m_services.desktop.beep();
+        showFeedback(QStringLiteral("未找到"));
     }
     pane->setFocus();
     return found;
@@ -175,6 +176,7 @@ void MainWindow::replaceInActiveEditor(bool all) {
         showFeedback(QStringLiteral("已替换 %1 处").arg(result.replaced));
     } else if (!ReplaceNextIn(editor, term, replacement, dialog.options())) {
         m_services.desktop.beep();
+        showFeedback(QStringLiteral("未找到"));
     }
     pane->setFocus();
 }

@@ -135,7 +135,11 @@ void MainWindow::onNoteMarginClicked() {
 // ---- Saving and the mode ------------------------------------------------------
 
 void MainWindow::onSaveLibrary() {
-    runCommand([this] { saveLibrary(); });
+    // Said only when the library was written and nothing is left to save.
+    if (runCommand([this] { saveLibrary(); }) && m_model.mode() != Mode::ReadOnly &&
+        IsCategory(m_model.currentCategory()) && !m_model.saveEnabled()) {
+        showFeedback(QStringLiteral("已保存"));
+    }
 }
 
 void MainWindow::onStoreEdits() {

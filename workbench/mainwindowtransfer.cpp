@@ -119,6 +119,9 @@ void MainWindow::onExportLibrary() {
     }
     m_services.prompts.information(
         sourceName + (exported ? QStringLiteral(" 导出成功!") : QStringLiteral(" 导出失败!")));
+    if (exported) {
+        showFeedback(QStringLiteral("已导出到：") + target);
+    }
 }
 
 void MainWindow::onImportTextFiles() {
@@ -150,9 +153,11 @@ void MainWindow::onSaveAsText() {
     if (target.isEmpty()) {
         return;
     }
-    guarded([&] {
-        SaveTextFile(platform::ToPath(target), m_ui.mainText->toPlainText().toStdU16String());
-    });
+    if (guarded([&] {
+            SaveTextFile(platform::ToPath(target), m_ui.mainText->toPlainText().toStdU16String());
+        })) {
+        showFeedback(QStringLiteral("已保存为文本文件：") + target);
+    }
 }
 
 } // namespace workbench

@@ -222,6 +222,21 @@ private slots:
                  QStringLiteral("月出惊山鸟\n月落乌啼\n江枫渔火对愁眠\n"));
     }
 
+    void notFoundSaysSoInTheMessagePanel() {
+        open();
+        clickIntoMainText();
+        f.window->findDialog().setFindText(QStringLiteral("雪"));
+        f.key(Qt::Key_F3);
+        QCOMPARE(f.desktop.beeps, 1);
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("未找到"));
+        QVERIFY(f.prompts.calls().isEmpty()); // no box
+        // A term that is found leaves no such message behind from this step.
+        f.control<QLabel>("messagePanel")->clear();
+        f.window->findDialog().setFindText(QStringLiteral("月"));
+        f.key(Qt::Key_F3);
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QString());
+    }
+
     void tabGoesFromTheSearchFieldToTheReplacementField() {
         open();
         clickIntoMainText();

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 using collectionbuilder::MakeLibrary;
 using collectionbuilder::NumberedEntries;
@@ -198,6 +199,7 @@ private slots:
         QCOMPARE(call.fileName, QStringLiteral("甲库.qmc"));
         QCOMPARE(call.filter, QStringLiteral("诗词库文件[*.qmc]|*.qmc"));
         QCOMPARE(informations(), QStringList{QStringLiteral("甲库.qmc 导出成功!")});
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("已导出到：") + target);
         QCOMPARE(FileBytes(ToPath(target)), first);
         QVERIFY(f.mainPane()->toPlainText().contains(QStringLiteral("未存")));
     }
@@ -286,6 +288,8 @@ private slots:
             Stored("白日依山尽，黄河入海流。\r\n欲穷千里目，更上一层楼。2\r\n");
         const windowfixture::Bytes written = FileBytes(ToPath(target));
         QCOMPARE(std::string(written.begin(), written.end()), expected);
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(),
+                 QStringLiteral("已保存为文本文件：") + target);
     }
 
     void saveAsTextOfAnEmptyMainTextIsZeroBytes() {
