@@ -50,7 +50,6 @@ public:
 
     QString inputBox(const QString& title, const QString& prompt,
                      const QString& proposed) override {
-        const Step step = next(Kind::Input, title, prompt);
         return askText(title, prompt, proposed).value_or(proposed.trimmed());
     }
     std::optional<QString> askText(const QString& title, const QString& prompt,
