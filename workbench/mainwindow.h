@@ -12,7 +12,9 @@
 #include "workbench/titlelist.h"
 #include "workbench/workbenchmodel.h"
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
@@ -144,6 +146,9 @@ public:
     void onRefreshBookmarks();
     void onSkinHanFeng();
     void onHelp();
+    /// Readme.txt in a read-only window of the program's own, for a desktop
+    /// that cannot open it.
+    void showHelpText(const std::filesystem::path& readme);
     /// 导出库为电子书...: the export dialog (mainwindowebook.cpp).
     void onExportEbook();
 
@@ -331,6 +336,7 @@ private:
     bool m_selectingRow = false;
     bool m_closeRequested = false;
     bool m_shown = false;
+    QPointer<QDialog> m_helpWindow;
     QTimer m_clearStatus;
 
     /// Whether a right click on the entry list shows entryMenu.

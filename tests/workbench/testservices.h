@@ -100,7 +100,7 @@ public:
     QString desktopFolder() const override { return folder; }
     bool openFile(const QString& path) override {
         opened << path;
-        return true;
+        return !refuseToOpen;
     }
     bool startProgram(const QString& program, const QStringList& arguments) override {
         started.append({program, arguments});
@@ -110,6 +110,8 @@ public:
 
     /// The desktop folder it gives.
     QString folder;
+    /// openFile fails, as on a desktop with no program for the file.
+    bool refuseToOpen = false;
     QStringList opened;
     QList<Start> started;
     int beeps = 0;
