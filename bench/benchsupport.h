@@ -21,6 +21,9 @@ public:
     QString inputBox(const QString&, const QString& prompt, const QString&) override {
         fail(prompt);
     }
+    std::optional<QString> askText(const QString&, const QString& prompt, const QString&) override {
+        fail(prompt);
+    }
     bool confirm(const QString& text, platform::ConfirmButtons) override { fail(text); }
     int choose(const QString& text, const QStringList&) override { fail(text); }
     void information(const QString& text) override { fail(text); }

@@ -27,6 +27,11 @@ QWidget* QtPrompts::owner() const {
 }
 
 QString QtPrompts::inputBox(const QString& title, const QString& prompt, const QString& proposed) {
+    return askText(title, prompt, proposed).value_or(proposed.trimmed());
+}
+
+std::optional<QString> QtPrompts::askText(const QString& title, const QString& prompt,
+                                          const QString& proposed) {
     QInputDialog dialog(owner());
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
@@ -38,7 +43,7 @@ QString QtPrompts::inputBox(const QString& title, const QString& prompt, const Q
     dialog.setCancelButtonText(DialogTextOf("MSG_BTN_CANCEL"));
     dialog.setInputMode(QInputDialog::TextInput);
     if (dialog.exec() != QDialog::Accepted) {
-        return proposed.trimmed();
+        return std::nullopt;
     }
     return dialog.textValue().trimmed();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 namespace platform {
 
@@ -25,6 +26,10 @@ public:
     /// a cancelled box yields the proposed text, trimmed the same way.
     virtual QString inputBox(const QString& title, const QString& prompt,
                              const QString& proposed) = 0;
+    /// The same input box, telling a cancel apart: the trimmed answer, or
+    /// nothing when the user cancelled.
+    virtual std::optional<QString> askText(const QString& title, const QString& prompt,
+                                           const QString& proposed) = 0;
     /// A question with the confirmation icon; true when the user goes on.
     virtual bool confirm(const QString& text,
                          ConfirmButtons buttons = ConfirmButtons::OkCancel) = 0;
@@ -46,6 +51,8 @@ public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     QString inputBox(const QString& title, const QString& prompt, const QString& proposed) override;
+    std::optional<QString> askText(const QString& title, const QString& prompt,
+                                   const QString& proposed) override;
     bool confirm(const QString& text, ConfirmButtons buttons) override;
     int choose(const QString& text, const QStringList& choices) override;
     void information(const QString& text) override;

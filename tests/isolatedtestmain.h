@@ -1,5 +1,5 @@
 // The main function of the window test programs: each run gets its own home,
-// configuration and runtime folder, so no settings, lock or desktop folder of
+// configuration, data and runtime folder, so no settings, lock or desktop folder of
 // the person running the tests is touched.
 #pragma once
 
@@ -16,6 +16,8 @@ int Run(int argc, char* argv[]) {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    // Data, the trash included (deleted libraries go there).
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
     QApplication app(argc, argv);
     Test test;
     return QTest::qExec(&test, argc, argv);

@@ -364,6 +364,7 @@ void EbookExportDialog::OKClick() {
     }
     switch (result.outcome) {
     case ExportOutcome::Written:
+        m_writtenPath = EditName1->text();
         accept();
         return;
     case ExportOutcome::OutputExists:
@@ -380,6 +381,10 @@ void EbookExportDialog::OKClick() {
         }
         return;
     case ExportOutcome::NoOutput:
+        // Nothing was written: the user is told what is missing.
+        m_services.prompts.information(
+            QStringLiteral("请先选择电子书的保存路径（文件路径不能为空）。"));
+        return;
     case ExportOutcome::Failed:
         return; // nothing is left behind; the dialog stays open
     }

@@ -81,6 +81,8 @@ public:
     void PaintBoxEdit1Paint(QPainter& painter);
     void ButtonXuanPHClick();
     void OKClick();
+    /// The file the last 确定 wrote; empty until one was written.
+    const QString& writtenPath() const { return m_writtenPath; }
 
     /// The frame picture path (empty until a template with "1.jpg" has been
     /// shown), the background picture path (the e-book's and the left
@@ -118,6 +120,7 @@ private:
     std::map<std::filesystem::path, QImage> m_paneCache;
     bool m_shown = false;
     bool m_writing = false;
+    QString m_writtenPath;
     QElapsedTimer m_sinceEvents;
 
     // Controls, top to bottom.

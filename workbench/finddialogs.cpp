@@ -130,6 +130,9 @@ ReplaceDialog::ReplaceDialog(QWidget* owner)
     Replace->setEnabled(false);
     ReplaceAll->setEnabled(false);
     build({{Text(kReplaceWithLabel), ReplaceEdit}}, {Replace, ReplaceAll});
+    // The replacement field is made after the options, so Tab would reach it
+    // last; it belongs right after the search field, as laid out.
+    setTabOrder(FindEdit, ReplaceEdit);
 }
 
 QString ReplaceDialog::replaceText() const {

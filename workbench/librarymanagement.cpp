@@ -66,12 +66,18 @@ std::filesystem::path RenameLibraryFile(const std::filesystem::path& categoryFol
     return to;
 }
 
-void DeleteLibraryFile(const std::filesystem::path& categoryFolder, std::string_view name) {
+std::filesystem::path ExistingLibraryFile(const std::filesystem::path& categoryFolder,
+                                          std::string_view name) {
     storage::CheckLibraryName(name);
-    const std::filesystem::path file = storage::LibraryPath(categoryFolder, name);
+    std::filesystem::path file = storage::LibraryPath(categoryFolder, name);
     if (!IsFile(file)) {
         throw storage::Error("库文件“" + FileName(file) + "”不存在。");
     }
+    return file;
+}
+
+void DeleteLibraryFile(const std::filesystem::path& categoryFolder, std::string_view name) {
+    const std::filesystem::path file = ExistingLibraryFile(categoryFolder, name);
     std::error_code error;
     if (!std::filesystem::remove(file, error)) {
         storage::ThrowIoError("无法删除文件", file, error ? error.value() : ENOENT);

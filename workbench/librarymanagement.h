@@ -37,6 +37,12 @@ bool CreateLibraryFile(const std::filesystem::path& categoryFolder, std::string_
 std::filesystem::path RenameLibraryFile(const std::filesystem::path& categoryFolder,
                                         std::string_view oldName, std::string_view newName);
 
+/// The file of library `name` in `categoryFolder`, which the window moves to
+/// the trash. Throws storage::Error with the reason when `name` cannot be a
+/// library name or the file is missing.
+std::filesystem::path ExistingLibraryFile(const std::filesystem::path& categoryFolder,
+                                          std::string_view name);
+
 /// Deletes the file of library `name` in `categoryFolder`. Throws
 /// storage::Error with the reason when it is missing or cannot be deleted.
 void DeleteLibraryFile(const std::filesystem::path& categoryFolder, std::string_view name);

@@ -5,8 +5,10 @@
 #include "storage/errors.h"
 #include "storage/fileio.h"
 #include "storage/textfile.h"
+#include "workbench/librarymanagement.h"
 #include "workbench/workbenchmodel.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -20,9 +22,9 @@ std::string Utf8(const std::u8string& text) {
 } // namespace
 
 ImportResult ImportLibraryFile(const std::filesystem::path& categoryFolder,
-                               const std::filesystem::path& source) {
+                               const std::filesystem::path& source, std::string_view name) {
     ImportResult result;
-    result.name = Utf8(source.stem().u8string());
+    result.name = name.empty() ? Utf8(source.stem().u8string()) : std::string(name);
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error)) {
         result.outcome = ImportOutcome::Missing;
@@ -49,6 +51,7 @@ ImportResult ImportLibraryFile(const std::filesystem::path& categoryFolder,
         }
         const std::filesystem::path target = storage::LibraryPath(categoryFolder, result.name);
         if (!storage::WriteNewFile(target, bytes)) {
+            result.outcome = ImportOutcome::NameTaken;
             result.reason = "库文件“" + Utf8(target.filename().u8string()) + "”已经存在。";
             return result;
         }
@@ -57,6 +60,23 @@ ImportResult ImportLibraryFile(const std::filesystem::path& categoryFolder,
         result.reason = failure.what();
     }
     return result;
+}
+
+std::string FreeLibraryName(const std::filesystem::path& categoryFolder, std::string_view name,
+                            const std::vector<std::string>& listed) {
+    for (int number = 2;; ++number) {
+        std::string candidate = std::string(name) + "（" + std::to_string(number) + "）";
+        std::error_code error;
+        const bool fileThere = std::filesystem::exists(std::filesystem::symlink_status(
+            storage::LibraryPath(categoryFolder, candidate), error));
+        const bool isListed =
+            std::any_of(listed.begin(), listed.end(), [&](const std::string& other) {
+                return SameLibraryName(other, candidate);
+            });
+        if (!fileThere && !isListed) {
+            return candidate;
+        }
+    }
 }
 
 bool ExportLibraryFile(const std::filesystem::path& source, const std::filesystem::path& target) {

@@ -9,13 +9,15 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace workbench {
 
 /// How the import of one library file ended.
 enum class ImportOutcome {
     Copied,      ///< copied in as a new library file
-    Failed,      ///< not copied: a file of that name exists, or a read or write failed
+    Failed,      ///< not copied: a read or write failed, or the name cannot be a library name
+    NameTaken,   ///< not copied: a library file of that name exists
     NotALibrary, ///< not copied: the file is not a library container
     Missing,     ///< the file was not there any more; nothing to report
 };
@@ -29,12 +31,19 @@ struct ImportResult {
 };
 
 /// Copies the library file `source` into `categoryFolder` as the file of the
-/// library named after it (its extension replaced by ".qmc"). The bytes are
+/// library named after it (its extension replaced by ".qmc"), or named
+/// `name` when one is given. The bytes are
 /// checked to be a container with at least one item, then written as they
 /// are; an existing file of that name, whatever its letter case, is never
 /// replaced (so a file of the folder itself cannot be imported).
 ImportResult ImportLibraryFile(const std::filesystem::path& categoryFolder,
-                               const std::filesystem::path& source);
+                               const std::filesystem::path& source, std::string_view name = {});
+
+/// A name for a library that would import as `name` while that name is
+/// taken: "<name>（2）", "<name>（3）", … the first with no library file in
+/// `categoryFolder` (whatever its letter case) and not in `listed`.
+std::string FreeLibraryName(const std::filesystem::path& categoryFolder, std::string_view name,
+                            const std::vector<std::string>& listed);
 
 /// Copies the library file `source` to `target` byte for byte. Returns false,
 /// writing nothing, when a file exists at `target`; storage::IoError when the

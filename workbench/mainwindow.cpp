@@ -56,6 +56,7 @@ QString SkippedNamesMessage(const std::filesystem::path& catalog,
 }
 
 constexpr int kStatusClearMs = 180;
+constexpr int kFeedbackClearMs = 5000;
 
 const QString kUpdating = QStringLiteral("更新：");
 const QString kListing = QStringLiteral("装入：");
@@ -606,6 +607,17 @@ void MainWindow::letEventsRun() {
 void MainWindow::showStatus(const QString& text) {
     m_ui.messagePanel->setText(text);
     emit statusShown(text);
+}
+
+void MainWindow::showFeedback(const QString& text) {
+    showStatus(text);
+    m_clearStatus.stop();
+    // Long enough to be read; a text shown since then stays.
+    QTimer::singleShot(kFeedbackClearMs, m_ui.messagePanel, [panel = m_ui.messagePanel, text] {
+        if (panel->text() == text) {
+            panel->clear();
+        }
+    });
 }
 
 } // namespace workbench

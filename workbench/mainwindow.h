@@ -12,7 +12,9 @@
 #include "workbench/titlelist.h"
 #include "workbench/workbenchmodel.h"
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -143,6 +145,9 @@ public:
     void onRefreshBookmarks();
     void onSkinHanFeng();
     void onHelp();
+    /// Readme.txt in a read-only window of the program's own, for a desktop
+    /// that cannot open it.
+    void showHelpText(const std::filesystem::path& readme);
     /// 导出库为电子书...: the export dialog (mainwindowebook.cpp).
     void onExportEbook();
 
@@ -262,6 +267,9 @@ private:
     void selectEntryRow(int row);
     void finishListing();
     void showStatus(const QString& text);
+    /// Shows the outcome of a command (已保存, 未找到, …) in the message
+    /// panel for a few seconds, unless another text replaces it first.
+    void showFeedback(const QString& text);
     void letEventsRun();
     void setPaneText(QTextEdit* pane, const std::u16string& text);
     void showTexts(const PaneTexts& texts);
@@ -314,6 +322,7 @@ private:
     bool m_selectingRow = false;
     bool m_closeRequested = false;
     bool m_shown = false;
+    QPointer<QDialog> m_helpWindow;
     QTimer m_clearStatus;
 
     /// Whether a right click on the entry list shows entryMenu.

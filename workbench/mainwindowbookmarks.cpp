@@ -42,11 +42,13 @@ void MainWindow::addBookmark() {
     const QString selected = cursor.selectedText();
     QString proposal = selected;
     while (true) {
-        const QString answer =
-            m_services.prompts.inputBox(m_applicationTitle, kNamePrompt, proposal);
-        if (answer.isEmpty()) {
+        // 取消 adds nothing, whatever the prompt proposed.
+        const std::optional<QString> given =
+            m_services.prompts.askText(m_applicationTitle, kNamePrompt, proposal);
+        if (!given || given->isEmpty()) {
             return;
         }
+        const QString answer = *given;
         const std::string name = BookmarkName(answer.toStdString());
         if (!IsUsableBookmarkName(name)) {
             // Brackets or a line break would break the settings file's

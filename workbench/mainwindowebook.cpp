@@ -32,7 +32,9 @@ void MainWindow::onExportEbook() {
         {m_model.StringList(), std::size_t(m_ui.entryList->model()->rowCount()),
          m_ui.librarySelector->currentText(), m_model.StringListCopy1()},
         this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted && !dialog.writtenPath().isEmpty()) {
+        showFeedback(QStringLiteral("已导出电子书：") + dialog.writtenPath());
+    }
 }
 
 } // namespace workbench

@@ -109,6 +109,7 @@ bool MainWindow::findStep(const QString& text, FindOptions options) {
     const bool found = FindStepIn(editor, platform::ToU16(text), options);
     if (!found) {
         m_services.desktop.beep();
+        showFeedback(QStringLiteral("未找到"));
     }
     pane->setFocus();
     return found;
@@ -168,11 +169,14 @@ void MainWindow::replaceInActiveEditor(bool all) {
     const std::u16string replacement = platform::ToU16(dialog.replaceText());
     pane->setFocus();
     if (all) {
-        if (ReplaceAllIn(editor, term, replacement, dialog.options()).endedNotFound) {
+        const ReplaceAllResult result = ReplaceAllIn(editor, term, replacement, dialog.options());
+        if (result.endedNotFound) {
             m_services.desktop.beep();
         }
+        showFeedback(QStringLiteral("已替换 %1 处").arg(result.replaced));
     } else if (!ReplaceNextIn(editor, term, replacement, dialog.options())) {
         m_services.desktop.beep();
+        showFeedback(QStringLiteral("未找到"));
     }
     pane->setFocus();
 }

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -241,14 +242,26 @@ void MainWindow::onDeleteLibrary() {
     }
     const QString name = m_ui.librarySelector->currentText();
     if (!m_services.prompts.confirm(QStringLiteral("真的要删除库 ") + Bracketed(name) +
-                                        QStringLiteral(" 吗??"),
+                                        QStringLiteral(" 吗??库文件将移到回收站。"),
                                     platform::ConfirmButtons::YesNoCancel)) {
         return;
     }
     guarded([&] {
         const std::filesystem::path file = m_model.LibraryFile(name.toStdString());
         try {
-            DeleteLibraryFile(m_model.categoryFolder(), name.toStdString());
+            const std::filesystem::path existing =
+                ExistingLibraryFile(m_model.categoryFolder(), name.toStdString());
+            // Without a trash that takes the file (another device, no
+            // rights), the user decides again: it would be gone for good.
+            if (!QFile::moveToTrash(platform::FromPath(existing))) {
+                if (!m_services.prompts.confirm(
+                        QStringLiteral("库 ") + Bracketed(name) +
+                            QStringLiteral(" 无法移到回收站。要永久删除它吗?删除后无法恢复。"),
+                        platform::ConfirmButtons::YesNoCancel)) {
+                    return;
+                }
+                DeleteLibraryFile(m_model.categoryFolder(), name.toStdString());
+            }
         } catch (const storage::Error& failure) {
             m_services.prompts.information(QStringLiteral("库 ") + Bracketed(name) +
                                            QStringLiteral(" 删除失败: ") +

@@ -6,6 +6,7 @@
 #include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
 #include "storage/errors.h"
+#include "workbench/aboutdialog.h"
 #include "workbench/appearance.h"
 #include "workbench/bookmarks.h"
 #include "workbench/controls.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
@@ -28,6 +30,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <system_error>
 
 namespace workbench {
@@ -136,7 +139,11 @@ void MainWindow::onNoteMarginClicked() {
 // ---- Saving and the mode ------------------------------------------------------
 
 void MainWindow::onSaveLibrary() {
-    runCommand([this] { saveLibrary(); });
+    // Said only when the library was written and nothing is left to save.
+    if (runCommand([this] { saveLibrary(); }) && m_model.mode() != Mode::ReadOnly &&
+        IsCategory(m_model.currentCategory()) && !m_model.saveEnabled()) {
+        showFeedback(QStringLiteral("已保存"));
+    }
 }
 
 void MainWindow::onStoreEdits() {
@@ -410,9 +417,34 @@ void MainWindow::onHelp() {
     const std::filesystem::path readme =
         platform::ShippedFileFor("Readme.txt", m_services.collectionRoot, m_services.programFolder);
     std::error_code error;
-    if (std::filesystem::is_regular_file(readme, error)) {
-        m_services.desktop.openFile(platform::FromPath(readme));
+    if (!std::filesystem::is_regular_file(readme, error)) {
+        return;
     }
+    // Without a desktop program for it, the program shows the text itself.
+    if (!m_services.desktop.openFile(platform::FromPath(readme))) {
+        guarded([this, &readme] { showHelpText(readme); });
+    }
+}
+
+void MainWindow::showHelpText(const std::filesystem::path& readme) {
+    const QString text = ReadAboutText(readme);
+    if (m_helpWindow == nullptr) {
+        m_helpWindow = new QDialog(this);
+        m_helpWindow->setObjectName(QStringLiteral("helpWindow"));
+        m_helpWindow->setModal(false);
+        auto* view = new QPlainTextEdit(m_helpWindow);
+        view->setObjectName(QStringLiteral("helpText"));
+        view->setReadOnly(true);
+        view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        auto* layout = new QVBoxLayout(m_helpWindow);
+        layout->addWidget(view);
+        m_helpWindow->resize(640, 480);
+    }
+    m_helpWindow->setWindowTitle(QStringLiteral("帮助 - ") + platform::FromPath(readme.filename()));
+    m_helpWindow->findChild<QPlainTextEdit*>(QStringLiteral("helpText"))->setPlainText(text);
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 // ---- Events -------------------------------------------------------------------

@@ -51,8 +51,26 @@ void MainWindow::onImportLibraries() {
     }
     guarded([&] {
         for (const QString& path : paths) {
-            const ImportResult result =
+            ImportResult result =
                 ImportLibraryFile(m_model.categoryFolder(), platform::ToPath(path));
+            if (result.outcome == ImportOutcome::NameTaken) {
+                // The library there stays; the user may take the file in
+                // under a free name instead.
+                std::vector<std::string> listed;
+                for (const QString& name : selectorItems()) {
+                    listed.push_back(name.toStdString());
+                }
+                const std::string free =
+                    FreeLibraryName(m_model.categoryFolder(), result.name, listed);
+                if (!m_services.prompts.confirm(
+                        QStringLiteral("库“%1”已经存在。要以“%2”为名导入 %3 吗？")
+                            .arg(QString::fromStdString(result.name), QString::fromStdString(free),
+                                 FileName(path)),
+                        platform::ConfirmButtons::YesNoCancel)) {
+                    continue;
+                }
+                result = ImportLibraryFile(m_model.categoryFolder(), platform::ToPath(path), free);
+            }
             switch (result.outcome) {
             case ImportOutcome::Missing:
                 continue;
@@ -61,6 +79,7 @@ void MainWindow::onImportLibraries() {
                                                QStringLiteral(" 不是有效的诗词库文件,没有复制!"));
                 continue;
             case ImportOutcome::Failed:
+            case ImportOutcome::NameTaken:
                 m_services.prompts.information(FileName(path) + QStringLiteral(" 复制失败!"));
                 continue;
             case ImportOutcome::Copied:
@@ -119,6 +138,9 @@ void MainWindow::onExportLibrary() {
     }
     m_services.prompts.information(
         sourceName + (exported ? QStringLiteral(" 导出成功!") : QStringLiteral(" 导出失败!")));
+    if (exported) {
+        showFeedback(QStringLiteral("已导出到：") + target);
+    }
 }
 
 void MainWindow::onImportTextFiles() {
@@ -150,9 +172,11 @@ void MainWindow::onSaveAsText() {
     if (target.isEmpty()) {
         return;
     }
-    guarded([&] {
-        SaveTextFile(platform::ToPath(target), m_ui.mainText->toPlainText().toStdU16String());
-    });
+    if (guarded([&] {
+            SaveTextFile(platform::ToPath(target), m_ui.mainText->toPlainText().toStdU16String());
+        })) {
+        showFeedback(QStringLiteral("已保存为文本文件：") + target);
+    }
 }
 
 } // namespace workbench

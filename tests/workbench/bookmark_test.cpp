@@ -30,13 +30,18 @@ QString Repeat(const QString& piece, int times) {
     return text;
 }
 
-/// Prompts whose input boxes are all cancelled: each answer is the proposed
-/// text. Notices are counted.
+/// Prompts whose input boxes are all cancelled (the old kind of box then
+/// gives the proposed text); the proposals are recorded, notices counted.
 class CancellingPrompts final : public platform::Prompts {
 public:
     QString inputBox(const QString&, const QString&, const QString& proposed) override {
         proposals << proposed;
         return proposals.size() > 5 ? QString() : proposed.trimmed(); // never loops for ever
+    }
+    std::optional<QString> askText(const QString&, const QString&,
+                                   const QString& proposed) override {
+        proposals << proposed;
+        return std::nullopt;
     }
     bool confirm(const QString&, platform::ConfirmButtons) override { return false; }
     int choose(const QString&, const QStringList& choices) override {
@@ -195,7 +200,7 @@ private slots:
         QCOMPARE(bookmarkItems(), QStringList());
     }
 
-    void aCancelledPromptTakesTheSelectedText() {
+    void aCancelledPromptAddsNothing() {
         open();
         f.window.reset(); // a window of its own, whose prompts are cancelled
         CancellingPrompts prompts;
@@ -209,27 +214,41 @@ private slots:
             cursor.setPosition(end, QTextCursor::KeepAnchor);
             pane->setTextCursor(cursor);
         };
-        // Nothing selected: nothing added.
+        const std::string before = settingsBytes();
+        // Nothing selected: nothing proposed, nothing added.
         select(0, 0);
         add->trigger();
         QCOMPARE(prompts.proposals, QStringList{QString()});
-        QCOMPARE(f.collection->readSettings().ReadString("SET", "c"), std::string());
-        // Selected text: the bookmark takes its name.
+        // Selected text is proposed; 取消 still adds nothing.
         const QString text = pane->toPlainText(); // 白日依山尽，黄河入海流。\n欲穷…
         select(2, 5);
         add->trigger();
-        QCOMPARE(f.collection->readSettings().ReadString("SET", "1"), text.mid(2, 3).toStdString());
-        // A selection over a line break cannot be a name as it is: after the
-        // notice the prompt proposes it with a blank for the break.
-        prompts.proposals.clear();
+        QCOMPARE(prompts.proposals.last(), text.mid(2, 3));
+        // A selection over a line break: 取消 comes before any notice.
         select(10, 14);
         add->trigger();
-        QCOMPARE(prompts.notices, 1);
-        QCOMPARE(prompts.proposals.size(), 2);
-        const QString joined = text.mid(10, 4).replace(u'\n', u' ');
-        QCOMPARE(prompts.proposals.last(), joined);
-        QCOMPARE(f.collection->readSettings().ReadString("SET", "2"), joined.toStdString());
+        QCOMPARE(prompts.proposals.size(), 3);
+        QCOMPARE(prompts.notices, 0);
+        QVERIFY(settingsBytes() == before);
+        QCOMPARE(f.collection->readSettings().ReadString("SET", "c"), std::string());
+        // The bookmark menu holds its two commands only.
+        QCOMPARE(window.findChild<QMenu*>(QStringLiteral("bookmarkMenu"))->actions().size(), 2);
         QCOMPARE(prompts.errors, QStringList());
+    }
+
+    void aCancelledScriptedPromptAfterANoticeAddsNothing() {
+        open();
+        const std::string before = settingsBytes();
+        QTextCursor cursor = f.mainPane()->textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        f.mainPane()->setTextCursor(cursor);
+        f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("[秋]"));
+        f.prompts.expect(ScriptedPrompts::Kind::Information);
+        f.prompts.expect(ScriptedPrompts::Kind::Input, QString(), false);
+        f.action("actionAddBookmark")->trigger();
+        QVERIFY(settingsBytes() == before);
+        QCOMPARE(bookmarkItems(), QStringList());
     }
 
     void anEmptyNameAndTheSearchViewAddNothing() {

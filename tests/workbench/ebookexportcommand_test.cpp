@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -164,6 +165,9 @@ private slots:
         QCOMPARE(title, QStringLiteral("乙库"));
         QCOMPARE(templates, QStringList({"宣纸墨韵", "朱砂", "竹青", "青花"}));
         QVERIFY(fs::exists(output));
+        // The message panel names the file written.
+        QCOMPARE(control<QLabel>(m_window.get(), "messagePanel")->text(),
+                 QStringLiteral("已导出电子书：") + QString::fromStdString(output));
 
         testsupport::TempDir runDir;
         const programrun::Result ran = programrun::run(runDir, output, {"--check"});

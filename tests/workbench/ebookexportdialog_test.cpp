@@ -371,13 +371,15 @@ private slots:
         QCOMPARE(namesIn(dir()), before);
     }
 
-    void okWithoutOutputWritesNothingAndStaysOpen() {
+    void okWithoutOutputSaysAPathIsNeededAndStaysOpen() {
         writeTemplates();
         open();
         const auto before = namesIn(dir());
+        m_prompts.expect(testservices::ScriptedPrompts::Kind::Information);
         clickOk();
         QVERIFY(m_dialog->isVisible());
-        QVERIFY(m_prompts.calls().isEmpty());
+        QCOMPARE(m_prompts.calls().size(), 1);
+        QVERIFY(m_prompts.calls().first().text.contains(QStringLiteral("文件路径")));
         QCOMPARE(namesIn(dir()), before);
     }
 

@@ -214,10 +214,55 @@ private slots:
                  QStringLiteral("明月出惊山鸟\n明月落乌啼\n江枫渔火对愁眠\n"));
         QCOMPARE(f.desktop.beeps, 1); // the search that found nothing more
         QCOMPARE(selection(f.mainPane()), qMakePair(0, 0));
+        // The message panel tells how many were replaced.
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("已替换 2 处"));
         // One change: one undo brings the text back.
         f.mainPane()->undo();
         QCOMPARE(f.mainPane()->toPlainText(),
                  QStringLiteral("月出惊山鸟\n月落乌啼\n江枫渔火对愁眠\n"));
+    }
+
+    void notFoundSaysSoInTheMessagePanel() {
+        open();
+        clickIntoMainText();
+        f.window->findDialog().setFindText(QStringLiteral("雪"));
+        f.key(Qt::Key_F3);
+        QCOMPARE(f.desktop.beeps, 1);
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("未找到"));
+        QVERIFY(f.prompts.calls().isEmpty()); // no box
+        // A term that is found leaves no such message behind from this step.
+        f.control<QLabel>("messagePanel")->clear();
+        f.window->findDialog().setFindText(QStringLiteral("月"));
+        f.key(Qt::Key_F3);
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QString());
+    }
+
+    void tabGoesFromTheSearchFieldToTheReplacementField() {
+        open();
+        clickIntoMainText();
+        workbench::ReplaceDialog* dialog = openReplace(QStringLiteral("月"), QStringLiteral("日"));
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->FindEdit->nextInFocusChain(), dialog->ReplaceEdit);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->FindEdit->setFocus();
+        QTest::keyClick(dialog->FindEdit, Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget(), dialog->ReplaceEdit);
+        // Then the options, as before.
+        QTest::keyClick(dialog->ReplaceEdit, Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget(), dialog->MatchCase);
+        QTest::keyClick(dialog->MatchCase, Qt::Key_Backtab);
+        QTest::keyClick(dialog->ReplaceEdit, Qt::Key_Backtab);
+        QCOMPARE(dialog->focusWidget(), dialog->FindEdit);
+    }
+
+    void replaceAllWithNothingToReplaceSaysSo() {
+        open();
+        clickIntoMainText(0);
+        workbench::ReplaceDialog* dialog = openReplace(QStringLiteral("雪"), QStringLiteral("霜"));
+        QVERIFY(dialog != nullptr);
+        QTest::mouseClick(dialog->ReplaceAll, Qt::LeftButton);
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("已替换 0 处"));
+        QVERIFY(!f.mainPane()->document()->isModified());
     }
 
     void readOnlyPanesAreFoundInButNotReplaced() {

@@ -7,9 +7,11 @@
 #include "windowfixture.h"
 #include "workbench/librarysortdialog.h"
 
+#include <QFile>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -280,7 +282,7 @@ private slots:
         openStandard(1);
         f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
         f.action("libraryMenuDelete")->trigger();
-        QCOMPARE(lastPromptText(), QStringLiteral("真的要删除库 [乙库] 吗??"));
+        QCOMPARE(lastPromptText(), QStringLiteral("真的要删除库 [乙库] 吗??库文件将移到回收站。"));
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
         f.verifyAgree(folder());
     }
@@ -308,6 +310,30 @@ private slots:
         QVERIFY(f.close());
         QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
         QCOMPARE(FileBytes(file("甲库")), first);
+    }
+
+    void deleteMovesTheFileToTheTrash() {
+        // A trash of the test's own (the freedesktop home trash).
+        QTemporaryDir data;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        openStandard(0);
+        const windowfixture::Bytes second = FileBytes(file("乙库"));
+        f.librarySelector()->setCurrentIndex(1);
+        f.prompts.expect(ScriptedPrompts::Kind::Confirm);
+        f.action("actionDeleteLibrary")->trigger();
+        qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(f.prompts.calls().size(), 1);
+        QVERIFY(lastPromptText().contains(QStringLiteral("将移到回收站")));
+        QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
+        const std::filesystem::path trashed =
+            std::filesystem::path(data.path().toStdString()) / "Trash" / "files" / "乙库.qmc";
+        QVERIFY(std::filesystem::exists(trashed));
+        QCOMPARE(FileBytes(trashed), second);
+        QVERIFY(std::filesystem::exists(std::filesystem::path(data.path().toStdString()) / "Trash" /
+                                        "info" / "乙库.qmc.trashinfo"));
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "Tang"}));
+        f.verifyAgree(folder());
     }
 
     // ---- Sort --------------------------------------------------------------------

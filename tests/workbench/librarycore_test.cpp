@@ -186,11 +186,26 @@ TEST_F(Transfer, ImportNeverReplacesALibrary) {
     // Another file of that name (in other letter case), and the library's own file.
     for (const fs::path& path : {source("tang.qmu"), library("Tang")}) {
         const workbench::ImportResult result = workbench::ImportLibraryFile(folder(), path);
-        EXPECT_EQ(result.outcome, workbench::ImportOutcome::Failed) << path;
+        EXPECT_EQ(result.outcome, workbench::ImportOutcome::NameTaken) << path;
         EXPECT_FALSE(result.reason.empty());
     }
     EXPECT_EQ(storage::ReadFileBytes(library("Tang")), existing);
     EXPECT_EQ(FilesOf(folder()), std::vector<std::string>{"Tang.qmc"});
+}
+
+TEST_F(Transfer, ATakenNameCanBeImportedUnderAFreeOne) {
+    const Bytes existing = writeLibrary("Tang", 4);
+    writeLibrary("tang（2）", 1);
+    const Bytes incoming = writeSource("tang.qmu", 2);
+    // Files count whatever their letter case; listed names count too.
+    const std::string free = workbench::FreeLibraryName(folder(), "Tang", {"TANG（3）"});
+    EXPECT_EQ(free, "Tang（4）");
+    const workbench::ImportResult result =
+        workbench::ImportLibraryFile(folder(), source("tang.qmu"), free);
+    EXPECT_EQ(result.outcome, workbench::ImportOutcome::Copied);
+    EXPECT_EQ(result.name, "Tang（4）");
+    EXPECT_EQ(storage::ReadFileBytes(library("Tang（4）")), incoming);
+    EXPECT_EQ(storage::ReadFileBytes(library("Tang")), existing);
 }
 
 TEST_F(Transfer, ImportRefusesWhatIsNotALibraryContainer) {

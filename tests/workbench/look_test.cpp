@@ -623,6 +623,38 @@ private slots:
         f.key(Qt::Key_F1);
         QCOMPARE(f.desktop.opened,
                  QStringList{QString::fromStdString((folder / "Readme.txt").string())});
+        // The desktop opened it: the program shows no window of its own.
+        QVERIFY(f.window->findChild<QDialog*>(QStringLiteral("helpWindow")) == nullptr);
+    }
+
+    void helpTheDesktopCannotOpenIsShownInAWindowOfItsOwn() {
+        QTemporaryDir program;
+        const std::filesystem::path folder = program.path().toStdString();
+        // GB18030 with CR LF line ends, as the shipped texts are.
+        WriteText(folder / "Readme.txt",
+                  storage::Utf8ToGb18030("诗词工作台说明\r\n按 F1 打开本文。\r\n"));
+        f.desktop.refuseToOpen = true;
+        QVERIFY(f.openActive());
+        f.window.reset();
+        openWithProgramFolder(folder);
+        QVERIFY(f.activate());
+        f.key(Qt::Key_F1);
+        QCOMPARE(f.desktop.opened.size(), 1);
+        auto* help = f.window->findChild<QDialog*>(QStringLiteral("helpWindow"));
+        QVERIFY(help != nullptr);
+        QVERIFY(help->isVisible());
+        QVERIFY(!help->isModal());
+        auto* text = help->findChild<QPlainTextEdit*>(QStringLiteral("helpText"));
+        QVERIFY(text != nullptr);
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->toPlainText(), QStringLiteral("诗词工作台说明\n按 F1 打开本文。"));
+        QVERIFY(help->windowTitle().contains(QStringLiteral("Readme.txt")));
+        // F1 again shows the same window, not a second one.
+        help->close();
+        QVERIFY(f.activate());
+        f.key(Qt::Key_F1);
+        QCOMPARE(f.window->findChildren<QDialog*>(QStringLiteral("helpWindow")).size(), 1);
+        QVERIFY(help->isVisible());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QScrollBar>
 #include <csignal>
 #include <sys/resource.h>
@@ -102,6 +103,8 @@ private slots:
         QCOMPARE(saved.GetArrayItem(9).GetList(), (storage::Lines{Stored("注3"), Stored("补注")}));
         QVERIFY(!f.notePane()->document()->isModified());
         QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
+        // The message panel says so; no box comes.
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("已保存"));
     }
 
     void keyboardMovementShowsTheEntryItLandsOn() {
@@ -304,6 +307,7 @@ private slots:
             f.prompts.expect(ScriptedPrompts::Kind::Error);
             f.pressSave();
             QVERIFY(f.prompts.calls().last().text.contains(QStringLiteral("甲库")));
+            QVERIFY(f.control<QLabel>("messagePanel")->text() != QStringLiteral("已保存"));
             QVERIFY(f.window->model().libraryModified());
             QVERIFY(f.action("actionSaveLibrary")->isEnabled());
             QCOMPARE(f.window->model().StringList().GetArrayItem(6).GetList().back(),
@@ -333,6 +337,7 @@ private slots:
         // Room again: the next save writes everything.
         f.pressSave();
         QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("已保存"));
         QCOMPARE(ReadLibrary(first()).GetArrayItem(6).GetList().back(), Stored("不可丢失"));
         QVERIFY(f.close());
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 
 namespace testservices {
 
@@ -27,7 +28,8 @@ public:
     };
 
     /// Expects the next prompt to be of `kind`; an input box answers
-    /// `answer`, a question goes on when `goOn`.
+    /// `answer` (or is cancelled when not `goOn`), a question goes on when
+    /// `goOn`.
     void expect(Kind kind, QString answer = {}, bool goOn = true) {
         m_script.push_back({kind, std::move(answer), goOn});
     }
@@ -53,8 +55,15 @@ public:
 
     QString inputBox(const QString& title, const QString& prompt,
                      const QString& proposed) override {
+        return askText(title, prompt, proposed).value_or(proposed.trimmed());
+    }
+    std::optional<QString> askText(const QString& title, const QString& prompt,
+                                   const QString&) override {
         const Step step = next(Kind::Input, title, prompt);
-        return step.kind == Kind::Input ? step.answer.trimmed() : proposed.trimmed();
+        if (step.kind != Kind::Input || !step.goOn) {
+            return std::nullopt;
+        }
+        return step.answer.trimmed();
     }
     bool confirm(const QString& text, platform::ConfirmButtons) override {
         const Step step = next(Kind::Confirm, {}, text);
@@ -103,7 +112,7 @@ public:
     QString desktopFolder() const override { return folder; }
     bool openFile(const QString& path) override {
         opened << path;
-        return true;
+        return !refuseToOpen;
     }
     bool startProgram(const QString& program, const QStringList& arguments) override {
         started.append({program, arguments});
@@ -113,6 +122,8 @@ public:
 
     /// The desktop folder it gives.
     QString folder;
+    /// openFile fails, as on a desktop with no program for the file.
+    bool refuseToOpen = false;
     QStringList opened;
     QList<Start> started;
     int beeps = 0;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 using collectionbuilder::MakeLibrary;
 using collectionbuilder::NumberedEntries;
@@ -114,10 +115,6 @@ private slots:
     void importThatCannotCopyChangesNothing_data() {
         QTest::addColumn<QString>("source"); // "@name": a file of the category's folder
         QTest::addColumn<QString>("message");
-        QTest::newRow("name of a library") << "甲库.qmu"
-                                           << "甲库.qmu 复制失败!";
-        QTest::newRow("from the category's folder") << "@乙库.qmc"
-                                                    << "乙库.qmc 复制失败!";
         QTest::newRow("not a library") << "杂文.qmc"
                                        << "杂文.qmc 不是有效的诗词库文件,没有复制!";
     }
@@ -143,6 +140,66 @@ private slots:
         f.verifyAgree(folder());
         QCOMPARE(FileBytes(file("甲库")), first);
         QCOMPARE(FileBytes(file("乙库")), second);
+    }
+
+    void importOfATakenNameCanBeDeclined_data() {
+        QTest::addColumn<QString>("source"); // "@name": a file of the category's folder
+        QTest::addColumn<QString>("question");
+        QTest::newRow("name of a library")
+            << "甲库.qmu"
+            << "库“甲库”已经存在。要以“甲库（2）”为名导入 甲库.qmu 吗？";
+        QTest::newRow("from the category's folder")
+            << "@乙库.qmc"
+            << "库“乙库”已经存在。要以“乙库（2）”为名导入 乙库.qmc 吗？";
+    }
+
+    void importOfATakenNameCanBeDeclined() {
+        QFETCH(QString, source);
+        QFETCH(QString, question);
+        openStandard();
+        writeOutside(QStringLiteral("甲库.qmu"), 5, "别");
+        const windowfixture::Bytes first = FileBytes(file("甲库"));
+        const windowfixture::Bytes second = FileBytes(file("乙库"));
+        const QString path =
+            source.startsWith(u'@')
+                ? QString::fromStdU16String((folder() / ToPath(source.mid(1))).u16string())
+                : outside(source);
+        f.fileDialogs.answerOpen({path});
+        f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
+        f.action("actionImportLibraries")->trigger();
+        QCOMPARE(f.prompts.calls().size(), 1);
+        QCOMPARE(f.prompts.calls().first().text, question);
+        QCOMPARE(informations(), QStringList());
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库"}));
+        QCOMPARE(f.librarySelector()->currentIndex(), 0);
+        f.verifyAgree(folder());
+        QCOMPARE(FileBytes(file("甲库")), first);
+        QCOMPARE(FileBytes(file("乙库")), second);
+    }
+
+    void importOfATakenNameGoesInUnderTheProposedName() {
+        openStandard();
+        // A file 甲库（2） lies in the folder, unlisted: the next free name is
+        // proposed.
+        const std::filesystem::path stray = folder() / ToPath(QStringLiteral("甲库（2）.qmc"));
+        MakeLibrary(NumberedEntries(1, "旧")).SaveToFile(stray);
+        const windowfixture::Bytes strayBytes = FileBytes(stray);
+        const windowfixture::Bytes first = FileBytes(file("甲库"));
+        const windowfixture::Bytes other = writeOutside(QStringLiteral("甲库.qmu"), 2, "别");
+        f.fileDialogs.answerOpen({outside(QStringLiteral("甲库.qmu"))});
+        f.prompts.expect(ScriptedPrompts::Kind::Confirm);
+        f.prompts.expect(ScriptedPrompts::Kind::Information);
+        f.action("actionImportLibraries")->trigger();
+        QCOMPARE(f.prompts.calls().first().text,
+                 QStringLiteral("库“甲库”已经存在。要以“甲库（3）”为名导入 甲库.qmu 吗？"));
+        QCOMPARE(informations(), QStringList{QStringLiteral("甲库.qmu 复制成功!")});
+        QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "甲库（3）"}));
+        QCOMPARE(f.librarySelector()->currentIndex(), 2);
+        QCOMPARE(f.rows(), QStringList({"别1", "别2"}));
+        QCOMPARE(windowfixture::CatalogNames(folder()), f.selectorNames());
+        QCOMPARE(FileBytes(file("甲库（3）")), other);
+        QCOMPARE(FileBytes(file("甲库")), first);
+        QCOMPARE(FileBytes(stray), strayBytes);
     }
 
     void importOfAListedNameWithoutAFileListsItOnce() {
@@ -198,6 +255,7 @@ private slots:
         QCOMPARE(call.fileName, QStringLiteral("甲库.qmc"));
         QCOMPARE(call.filter, QStringLiteral("诗词库文件[*.qmc]|*.qmc"));
         QCOMPARE(informations(), QStringList{QStringLiteral("甲库.qmc 导出成功!")});
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("已导出到：") + target);
         QCOMPARE(FileBytes(ToPath(target)), first);
         QVERIFY(f.mainPane()->toPlainText().contains(QStringLiteral("未存")));
     }
@@ -286,6 +344,8 @@ private slots:
             Stored("白日依山尽，黄河入海流。\r\n欲穷千里目，更上一层楼。2\r\n");
         const windowfixture::Bytes written = FileBytes(ToPath(target));
         QCOMPARE(std::string(written.begin(), written.end()), expected);
+        QCOMPARE(f.control<QLabel>("messagePanel")->text(),
+                 QStringLiteral("已保存为文本文件：") + target);
     }
 
     void saveAsTextOfAnEmptyMainTextIsZeroBytes() {
