@@ -3,6 +3,7 @@
 // names a FIFO (a watchdog ends the program if a dialog froze on one). A
 // question with choices that is closed gives its last answer.
 #include "platform/prompts.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,30 +18,7 @@
 
 namespace {
 
-class Watchdog {
-public:
-    explicit Watchdog(int seconds) {
-        m_thread = std::thread([this, seconds] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-            while (!m_done && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (!m_done) {
-                static const char kMessage[] = "watchdog: the dialog froze\n";
-                ::write(2, kMessage, sizeof kMessage - 1);
-                ::_exit(3);
-            }
-        });
-    }
-    ~Watchdog() {
-        m_done = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
-};
+using testsupport::Watchdog;
 
 struct Seen {
     bool found = false;
@@ -95,7 +73,7 @@ private slots:
         const QString name = "<img src=" + QString::fromStdString((m_dir / "fifo").string()) +
                              "><img src=/etc/passwd>x";
         const QString text = "库文件“" + name + "”不存在。";
-        Watchdog watchdog(30);
+        Watchdog watchdog(30, "the dialog");
         platform::QtPrompts prompts;
         Seen seen;
         inspectThenClose("<img src=", seen);

@@ -2,6 +2,7 @@
 // answered empty, never opened, so a FIFO named in a page cannot freeze it.
 #include "reader/pagebrowser.h"
 #include "storage/textcodec.h"
+#include "watchdog.h"
 
 #include <QImage>
 #include <QTextDocument>
@@ -16,32 +17,7 @@
 
 namespace {
 
-// Ends the whole test program when a step hangs: a page that opened the FIFO
-// would wait for a writer for ever.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds) {
-        m_thread = std::thread([this, seconds] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-            while (!m_done && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (!m_done) {
-                static const char kMessage[] = "watchdog: the page froze\n";
-                ::write(2, kMessage, sizeof kMessage - 1);
-                ::_exit(3);
-            }
-        });
-    }
-    ~Watchdog() {
-        m_done = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
-};
+using testsupport::Watchdog;
 
 } // namespace
 
@@ -68,7 +44,7 @@ private slots:
     }
     void namedResourcesAreAnsweredEmpty() {
         QFETCH(QString, line);
-        Watchdog watchdog(20);
+        Watchdog watchdog(20, "the page");
         reader::PageBrowser page;
         page.resize(400, 300);
         const std::string head =
@@ -91,7 +67,7 @@ private slots:
     }
 
     void backgroundIsStillShown() {
-        Watchdog watchdog(20);
+        Watchdog watchdog(20, "the page");
         reader::PageBrowser page;
         QImage background(8, 8, QImage::Format_RGB32);
         background.fill(Qt::red);
