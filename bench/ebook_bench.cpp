@@ -1,4 +1,4 @@
-// Speed of the e-book export: the export dialog's OK (EbookExportDialog::OKClick)
+// Speed of the e-book export: the export dialog's OK (EbookExportDialog::onOk)
 // on real widgets (offscreen) writing the e-book of a library of 21,000
 // entries, goal < 2 s, with the real reader stub and a template of the build.
 // Counter max_gap_ms: the longest stretch during an export in which the
@@ -57,7 +57,7 @@ struct Fixture {
             nullptr);
         dialog->show();
         QApplication::processEvents();
-        dialog->findChild<QLineEdit*>(QStringLiteral("EditName1"))
+        dialog->findChild<QLineEdit*>(QStringLiteral("pathEdit"))
             ->setText(QString::fromStdString(output.string()));
     }
 };
@@ -80,7 +80,7 @@ void BM_ExportLargeLibrary(benchmark::State& state) {
         clock.start();
         last = 0;
         turns.start();
-        f.dialog->OKClick();
+        f.dialog->onOk();
         const qint64 end = clock.nsecsElapsed();
         turns.stop();
         maxGap = std::max(maxGap, end - last);

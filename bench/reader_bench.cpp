@@ -74,7 +74,7 @@ void BM_StartWithChapterList(benchmark::State& state) {
         auto window = std::make_unique<reader::ReaderWindow>(ebook);
         window->show();
         Paint(*window);
-        chapters = window->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count();
+        chapters = window->findChild<QListWidget*>(QStringLiteral("ChapterList"))->count();
         state.PauseTiming();
         window.reset();
         QApplication::processEvents();
@@ -92,8 +92,8 @@ void BM_SelectChapter(benchmark::State& state) {
     reader::ReaderWindow window(LargeEbook());
     window.show();
     Paint(window);
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    auto* page = window.findChild<QTextBrowser*>(QStringLiteral("CppWebBrowser1"));
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("ChapterList"));
+    auto* page = window.findChild<QTextBrowser*>(QStringLiteral("MainPage"));
     int row = 0;
     for (auto _ : state) {
         row = (row + 7919) % list->count(); // far apart, as a reader jumps

@@ -152,7 +152,7 @@ void BM_ShowAnotherEntry(benchmark::State& state) {
     int row = 0;
     for (auto _ : state) {
         row = (row + 7919) % rows;
-        list->setCurrentIndex(list->model()->index(row, 0)); // ListBox1ListBoxClick
+        list->setCurrentIndex(list->model()->index(row, 0)); // shows the entry of that row
         QApplication::processEvents();                       // painted
     }
     if (f.window->model().entryIndex() != row) {

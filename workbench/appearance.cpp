@@ -270,12 +270,12 @@ QComboBox QAbstractItemView { background: {field}; color: {text};
 QWidget#pageArrows QToolButton { border: none; width: 14px; background: transparent; }
 QWidget#pageArrows QToolButton:hover { background: {listHover}; }
 
-QListView#entryList, QListView#libraryList, QListView#bookmarkList, QListView#ListBox1 { background: {column}; color: {text}; border: none; outline: none;
+QListView#entryList, QListView#libraryList, QListView#bookmarkList, QListView#templateList { background: {column}; color: {text}; border: none; outline: none;
                      padding-top: 2px; }
-QListView#entryList::item, QListView#libraryList::item, QListView#bookmarkList::item, QListView#ListBox1::item { padding: 3px 6px 3px 9px; border-left: 3px solid transparent; }
-QListView#entryList::item:hover, QListView#libraryList::item:hover, QListView#bookmarkList::item:hover, QListView#ListBox1::item:hover { background: {listHover}; }
+QListView#entryList::item, QListView#libraryList::item, QListView#bookmarkList::item, QListView#templateList::item { padding: 3px 6px 3px 9px; border-left: 3px solid transparent; }
+QListView#entryList::item:hover, QListView#libraryList::item:hover, QListView#bookmarkList::item:hover, QListView#templateList::item:hover { background: {listHover}; }
 QListView#entryList::item:selected, QListView#libraryList::item:selected,
-QListView#bookmarkList::item:selected, QListView#ListBox1::item:selected { background: {listSelected}; color: {listSelectedText};
+QListView#bookmarkList::item:selected, QListView#templateList::item:selected { background: {listSelected}; color: {listSelectedText};
                                     border-left: 3px solid {accent}; }
 
 QSplitter::handle { background: {splitter}; }

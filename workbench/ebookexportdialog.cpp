@@ -91,7 +91,7 @@ EbookExportDialog::EbookExportDialog(EbookExportServices services, EbookExportLi
       m_services(services), m_library(library) {
     setObjectName(QStringLiteral("EbookExportDialog"));
     setupUi();
-    EditBT1->setText(m_library.libraryName);
+    titleEdit->setText(m_library.libraryName);
 }
 
 EbookExportDialog::~EbookExportDialog() = default;
@@ -101,86 +101,86 @@ void EbookExportDialog::setupUi() {
     setFixedSize(kClientWidth, kClientHeight);
 
     // Template list with its caption bar.
-    ListBox1Frame = new QWidget(this);
-    ListBox1Frame->setObjectName(QStringLiteral("ListBox1Frame"));
-    auto* listLayout = new QVBoxLayout(ListBox1Frame);
+    templateListFrame = new QWidget(this);
+    templateListFrame->setObjectName(QStringLiteral("templateListFrame"));
+    auto* listLayout = new QVBoxLayout(templateListFrame);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    ListBox1Caption = new QLabel(QStringLiteral("选择电子书界面"), ListBox1Frame);
-    ListBox1Caption->setObjectName(QStringLiteral("ListBox1Caption"));
-    ListBox1Caption->setContentsMargins(6, 3, 6, 3);
-    ListBox1Caption->setAutoFillBackground(true);
-    ListBox1Caption->setBackgroundRole(QPalette::Mid);
-    ListBox1 = new QListWidget(ListBox1Frame);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setToolTip(QStringLiteral("列表项"));
-    listLayout->addWidget(ListBox1Caption);
-    listLayout->addWidget(ListBox1);
-    ListBox1Frame->setFixedHeight(kPreviewHeight);
+    templateListCaption = new QLabel(QStringLiteral("选择电子书界面"), templateListFrame);
+    templateListCaption->setObjectName(QStringLiteral("templateListCaption"));
+    templateListCaption->setContentsMargins(6, 3, 6, 3);
+    templateListCaption->setAutoFillBackground(true);
+    templateListCaption->setBackgroundRole(QPalette::Mid);
+    templateList = new QListWidget(templateListFrame);
+    templateList->setObjectName(QStringLiteral("templateList"));
+    templateList->setToolTip(QStringLiteral("列表项"));
+    listLayout->addWidget(templateListCaption);
+    listLayout->addWidget(templateList);
+    templateListFrame->setFixedHeight(kPreviewHeight);
 
     // Preview of the reader's window: four frame strips around the chapter
     // list pane and the page pane.
-    bsSkinPanel1 = new QWidget(this);
-    bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
-    bsSkinPanel1->setFixedSize(kPreviewWidth, kPreviewHeight);
-    Image1 = makeStrip(bsSkinPanel1, "Image1");
-    Image2 = makeStrip(bsSkinPanel1, "Image2");
-    Image3 = makeStrip(bsSkinPanel1, "Image3");
-    Image4 = makeStrip(bsSkinPanel1, "Image4");
+    previewFrame = new QWidget(this);
+    previewFrame->setObjectName(QStringLiteral("previewFrame"));
+    previewFrame->setFixedSize(kPreviewWidth, kPreviewHeight);
+    frameTop = makeStrip(previewFrame, "frameTop");
+    frameLeft = makeStrip(previewFrame, "frameLeft");
+    frameRight = makeStrip(previewFrame, "frameRight");
+    frameBottom = makeStrip(previewFrame, "frameBottom");
     const int middle = kPreviewHeight - 2 * kStripHeight;
-    Image1->setGeometry(0, 0, kPreviewWidth, kStripHeight);
-    Image4->setGeometry(0, kPreviewHeight - kStripHeight, kPreviewWidth, kStripHeight);
-    Image2->setGeometry(0, kStripHeight, kStripWidth, middle);
-    Image3->setGeometry(kPreviewWidth - kStripWidth, kStripHeight, kStripWidth, middle);
-    bsSkinSplitter1 = new QSplitter(Qt::Horizontal, bsSkinPanel1);
-    bsSkinSplitter1->setObjectName(QStringLiteral("bsSkinSplitter1"));
-    bsSkinSplitter1->setHandleWidth(3);
-    bsSkinSplitter1->setChildrenCollapsible(false);
-    bsSkinSplitter1->setGeometry(kStripWidth, kStripHeight, kPreviewWidth - 2 * kStripWidth,
+    frameTop->setGeometry(0, 0, kPreviewWidth, kStripHeight);
+    frameBottom->setGeometry(0, kPreviewHeight - kStripHeight, kPreviewWidth, kStripHeight);
+    frameLeft->setGeometry(0, kStripHeight, kStripWidth, middle);
+    frameRight->setGeometry(kPreviewWidth - kStripWidth, kStripHeight, kStripWidth, middle);
+    previewSplitter = new QSplitter(Qt::Horizontal, previewFrame);
+    previewSplitter->setObjectName(QStringLiteral("previewSplitter"));
+    previewSplitter->setHandleWidth(3);
+    previewSplitter->setChildrenCollapsible(false);
+    previewSplitter->setGeometry(kStripWidth, kStripHeight, kPreviewWidth - 2 * kStripWidth,
                                  middle);
-    PaintBoxList1 = new PaintBox(bsSkinSplitter1);
-    PaintBoxList1->setObjectName(QStringLiteral("PaintBoxList1"));
-    PaintBoxList1->onPaint = [this](QPainter& painter) { PaintBoxList1Paint(painter); };
-    PaintBoxEdit1 = new PaintBox(bsSkinSplitter1);
-    PaintBoxEdit1->setObjectName(QStringLiteral("PaintBoxEdit1"));
-    PaintBoxEdit1->onPaint = [this](QPainter& painter) { PaintBoxEdit1Paint(painter); };
-    bsSkinSplitter1->addWidget(PaintBoxList1);
-    bsSkinSplitter1->addWidget(PaintBoxEdit1);
-    bsSkinSplitter1->setSizes(
+    listPreview = new PaintBox(previewSplitter);
+    listPreview->setObjectName(QStringLiteral("listPreview"));
+    listPreview->onPaint = [this](QPainter& painter) { paintListPreview(painter); };
+    pagePreview = new PaintBox(previewSplitter);
+    pagePreview->setObjectName(QStringLiteral("pagePreview"));
+    pagePreview->onPaint = [this](QPainter& painter) { paintPagePreview(painter); };
+    previewSplitter->addWidget(listPreview);
+    previewSplitter->addWidget(pagePreview);
+    previewSplitter->setSizes(
         {kChapterPaneWidth, kPreviewWidth - 2 * kStripWidth - kChapterPaneWidth - 3});
-    bsSkinSplitter1->setStretchFactor(1, 1);
+    previewSplitter->setStretchFactor(1, 1);
 
-    Label12 = new QLabel(QStringLiteral("电子书存放路径："), this);
-    Label12->setObjectName(QStringLiteral("Label12"));
-    EditName1 = new QLineEdit(this);
-    EditName1->setObjectName(QStringLiteral("EditName1"));
-    EditName1->setReadOnly(true);
-    EditName1->installEventFilter(this);
-    ButtonXuanPH = new QPushButton(QStringLiteral("选择"), this);
-    ButtonXuanPH->setObjectName(QStringLiteral("ButtonXuanPH"));
-    ButtonXuanPH->setAutoDefault(false);
-    Label2 = new QLabel(QStringLiteral("电子书启动时显示的提示信息："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    EditXX1 = new QLineEdit(this);
-    EditXX1->setObjectName(QStringLiteral("EditXX1"));
-    Label1 = new QLabel(QStringLiteral("电子书主标题："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    EditBT1 = new QLineEdit(this);
-    EditBT1->setObjectName(QStringLiteral("EditBT1"));
-    Label12->setBuddy(EditName1);
-    Label2->setBuddy(EditXX1);
-    Label1->setBuddy(EditBT1);
+    pathLabel = new QLabel(QStringLiteral("电子书存放路径："), this);
+    pathLabel->setObjectName(QStringLiteral("pathLabel"));
+    pathEdit = new QLineEdit(this);
+    pathEdit->setObjectName(QStringLiteral("pathEdit"));
+    pathEdit->setReadOnly(true);
+    pathEdit->installEventFilter(this);
+    choosePathButton = new QPushButton(QStringLiteral("选择"), this);
+    choosePathButton->setObjectName(QStringLiteral("choosePathButton"));
+    choosePathButton->setAutoDefault(false);
+    messageLabel = new QLabel(QStringLiteral("电子书启动时显示的提示信息："), this);
+    messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    messageEdit = new QLineEdit(this);
+    messageEdit->setObjectName(QStringLiteral("messageEdit"));
+    titleLabel = new QLabel(QStringLiteral("电子书主标题："), this);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleEdit = new QLineEdit(this);
+    titleEdit->setObjectName(QStringLiteral("titleEdit"));
+    pathLabel->setBuddy(pathEdit);
+    messageLabel->setBuddy(messageEdit);
+    titleLabel->setBuddy(titleEdit);
 
-    OK = new QPushButton(QStringLiteral("确定"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setDefault(true);
-    No = new QPushButton(QStringLiteral("取消"), this);
-    No->setObjectName(QStringLiteral("No"));
-    No->setAutoDefault(false);
+    okButton = new QPushButton(QStringLiteral("确定"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAutoDefault(false);
 
-    ImageL = new QLabel(this);
-    ImageL->setObjectName(QStringLiteral("ImageL"));
-    ImageL->hide();
+    backgroundHolder = new QLabel(this);
+    backgroundHolder->setObjectName(QStringLiteral("backgroundHolder"));
+    backgroundHolder->hide();
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -188,41 +188,41 @@ void EbookExportDialog::setupUi() {
     layout->setVerticalSpacing(8);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(ListBox1Frame, 1);
-    top->addWidget(bsSkinPanel1, 0, Qt::AlignTop);
+    top->addWidget(templateListFrame, 1);
+    top->addWidget(previewFrame, 0, Qt::AlignTop);
     layout->addLayout(top, 0, 0, 1, 3);
     layout->setRowMinimumHeight(1, 4);
-    layout->addWidget(Label12, 2, 0);
-    layout->addWidget(EditName1, 2, 1);
-    layout->addWidget(ButtonXuanPH, 2, 2);
-    layout->addWidget(Label2, 3, 0);
-    layout->addWidget(EditXX1, 3, 1, 1, 2);
-    layout->addWidget(Label1, 4, 0);
-    layout->addWidget(EditBT1, 4, 1, 1, 2);
+    layout->addWidget(pathLabel, 2, 0);
+    layout->addWidget(pathEdit, 2, 1);
+    layout->addWidget(choosePathButton, 2, 2);
+    layout->addWidget(messageLabel, 3, 0);
+    layout->addWidget(messageEdit, 3, 1, 1, 2);
+    layout->addWidget(titleLabel, 4, 0);
+    layout->addWidget(titleEdit, 4, 1, 1, 2);
     layout->setRowStretch(5, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OK);
-    buttons->addWidget(No);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons, 6, 0, 1, 3);
     layout->setColumnStretch(1, 1);
 
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1ListBoxClick(); });
-    connect(ButtonXuanPH, &QPushButton::clicked, this, [this] { ButtonXuanPHClick(); });
-    connect(OK, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(No, &QPushButton::clicked, this, &EbookExportDialog::reject);
+    connect(templateList, &QListWidget::currentRowChanged, this, [this] { onTemplateChosen(); });
+    connect(choosePathButton, &QPushButton::clicked, this, [this] { onChoosePath(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
+    connect(cancelButton, &QPushButton::clicked, this, &EbookExportDialog::reject);
 }
 
 void EbookExportDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        fillOnShow();
     }
 }
 
-void EbookExportDialog::FormShow() {
-    ListBox1->clear();
+void EbookExportDialog::fillOnShow() {
+    templateList->clear();
     std::vector<QString> names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(m_services.templatesFolder, error), end;
@@ -238,15 +238,15 @@ void EbookExportDialog::FormShow() {
         return folded != 0 ? folded < 0 : a < b;
     });
     for (const QString& name : names) {
-        ListBox1->addItem(name);
+        templateList->addItem(name);
     }
-    if (ListBox1->count() > 0) {
-        ListBox1->setCurrentRow(0); // shows it (ListBox1ListBoxClick)
+    if (templateList->count() > 0) {
+        templateList->setCurrentRow(0); // shows it (onTemplateChosen)
     }
 }
 
-void EbookExportDialog::ListBox1ListBoxClick() {
-    const QListWidgetItem* item = ListBox1->currentItem();
+void EbookExportDialog::onTemplateChosen() {
+    const QListWidgetItem* item = templateList->currentItem();
     if (item == nullptr) {
         return;
     }
@@ -272,28 +272,28 @@ void EbookExportDialog::ListBox1ListBoxClick() {
             throw storage::IoError("电子书界面的背景图片“" + storage::DisplayPath(background) +
                                    "”不存在");
         }
-        ImageL->setPixmap(QPixmap::fromImage(LoadJpegImage(background)));
+        backgroundHolder->setPixmap(QPixmap::fromImage(LoadJpegImage(background)));
     } catch (const std::exception& error) {
         m_services.prompts.error(QString::fromUtf8(error.what()));
         return;
     }
     m_editPanePath = background;
-    PaintBoxList1->update();
-    PaintBoxEdit1->update();
+    listPreview->update();
+    pagePreview->update();
 }
 
 void EbookExportDialog::showFrame(const QImage& picture) {
     const QPixmap pixmap = QPixmap::fromImage(picture);
-    for (QLabel* strip : {Image1, Image2, Image3, Image4}) {
+    for (QLabel* strip : {frameTop, frameLeft, frameRight, frameBottom}) {
         strip->setPixmap(pixmap);
     }
 }
 
-void EbookExportDialog::PaintBoxList1Paint(QPainter& painter) {
+void EbookExportDialog::paintListPreview(QPainter& painter) {
     paintTiled(painter, m_backgroundPath);
 }
 
-void EbookExportDialog::PaintBoxEdit1Paint(QPainter& painter) {
+void EbookExportDialog::paintPagePreview(QPainter& painter) {
     paintTiled(painter, m_editPanePath);
 }
 
@@ -321,14 +321,14 @@ void EbookExportDialog::paintTiled(QPainter& painter, const std::filesystem::pat
 }
 
 bool EbookExportDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditName1 && event->type() == QEvent::MouseButtonDblClick) {
-        ButtonXuanPHClick();
+    if (watched == pathEdit && event->type() == QEvent::MouseButtonDblClick) {
+        onChoosePath();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void EbookExportDialog::ButtonXuanPHClick() {
+void EbookExportDialog::onChoosePath() {
     if (m_writing) {
         return;
     }
@@ -336,21 +336,21 @@ void EbookExportDialog::ButtonXuanPHClick() {
                                                                m_services.desktopFolder, QString(),
                                                                QString::fromUtf8(kChooserFilter));
     if (!chosen.isEmpty()) {
-        EditName1->setText(chosen);
+        pathEdit->setText(chosen);
     }
 }
 
-void EbookExportDialog::OKClick() {
+void EbookExportDialog::onOk() {
     if (m_writing) {
         return; // a second OK while the first one writes
     }
     ExportRequest request;
-    request.output = platform::ToPath(EditName1->text());
+    request.output = platform::ToPath(pathEdit->text());
     request.readerStub = m_services.readerStub;
     request.framePicture = m_framePath;
     request.backgroundPicture = m_backgroundPath;
-    request.book.title = toStored(EditBT1->text());
-    request.book.startMessage = toStored(EditXX1->text());
+    request.book.title = toStored(titleEdit->text());
+    request.book.startMessage = toStored(messageEdit->text());
     request.book.libraryName = toStored(m_library.libraryName);
     request.book.library = &m_library.library;
     request.book.entryCount = m_library.entryRows;
@@ -364,12 +364,12 @@ void EbookExportDialog::OKClick() {
     }
     switch (result.outcome) {
     case ExportOutcome::Written:
-        m_writtenPath = EditName1->text();
+        m_writtenPath = pathEdit->text();
         accept();
         return;
     case ExportOutcome::OutputExists:
-        if (m_services.prompts.confirm(OutputExistsText(EditName1->text()))) {
-            ButtonXuanPHClick();
+        if (m_services.prompts.confirm(OutputExistsText(pathEdit->text()))) {
+            onChoosePath();
         } else {
             reject();
         }

@@ -1,8 +1,8 @@
 // EbookExportDialog, the export options dialog: the user picks an e-book template
 // (previewed as the reader's frame and background), an output file, a book
 // title and a start message; OK writes the e-book (ebook/ebookexport.h).
-// Handlers keep the dialog's names (FormShow, ListBox1ListBoxClick,
-// PaintBoxList1Paint, PaintBoxEdit1Paint, ButtonXuanPHClick, OKClick).
+// Handlers keep the dialog's names (fillOnShow, onTemplateChosen,
+// paintListPreview, paintPagePreview, onChoosePath, onOk).
 #pragma once
 
 #include "storage/container.h"
@@ -75,12 +75,12 @@ public:
     ~EbookExportDialog() override;
 
     // Handlers.
-    void FormShow();
-    void ListBox1ListBoxClick();
-    void PaintBoxList1Paint(QPainter& painter);
-    void PaintBoxEdit1Paint(QPainter& painter);
-    void ButtonXuanPHClick();
-    void OKClick();
+    void fillOnShow();
+    void onTemplateChosen();
+    void paintListPreview(QPainter& painter);
+    void paintPagePreview(QPainter& painter);
+    void onChoosePath();
+    void onOk();
     /// The file the last 确定 wrote; empty until one was written.
     const QString& writtenPath() const { return m_writtenPath; }
 
@@ -124,27 +124,27 @@ private:
     QElapsedTimer m_sinceEvents;
 
     // Controls, top to bottom.
-    QWidget* ListBox1Frame = nullptr;
-    QLabel* ListBox1Caption = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QWidget* bsSkinPanel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* Image3 = nullptr;
-    QLabel* Image4 = nullptr;
-    QSplitter* bsSkinSplitter1 = nullptr;
-    PaintBox* PaintBoxList1 = nullptr;
-    PaintBox* PaintBoxEdit1 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLineEdit* EditName1 = nullptr;
-    QPushButton* ButtonXuanPH = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* EditXX1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* EditBT1 = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* No = nullptr;
-    QLabel* ImageL = nullptr;
+    QWidget* templateListFrame = nullptr;
+    QLabel* templateListCaption = nullptr;
+    QListWidget* templateList = nullptr;
+    QWidget* previewFrame = nullptr;
+    QLabel* frameTop = nullptr;
+    QLabel* frameLeft = nullptr;
+    QLabel* frameRight = nullptr;
+    QLabel* frameBottom = nullptr;
+    QSplitter* previewSplitter = nullptr;
+    PaintBox* listPreview = nullptr;
+    PaintBox* pagePreview = nullptr;
+    QLabel* pathLabel = nullptr;
+    QLineEdit* pathEdit = nullptr;
+    QPushButton* choosePathButton = nullptr;
+    QLabel* messageLabel = nullptr;
+    QLineEdit* messageEdit = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLineEdit* titleEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* backgroundHolder = nullptr;
 };
 
 } // namespace ebook

@@ -152,14 +152,14 @@ private slots:
         const bool came = triggerWithDialog(
             control<QAction>(m_window.get(), "actionExportEbook"),
             [&](ebook::EbookExportDialog& dialog) {
-                title = control<QLineEdit>(&dialog, "EditBT1")->text();
-                auto* list = control<QListWidget>(&dialog, "ListBox1");
+                title = control<QLineEdit>(&dialog, "titleEdit")->text();
+                auto* list = control<QListWidget>(&dialog, "templateList");
                 for (int i = 0; i < list->count(); ++i) {
                     templates << list->item(i)->text();
                 }
-                control<QLineEdit>(&dialog, "EditName1")->setText(QString::fromStdString(output));
-                control<QLineEdit>(&dialog, "EditXX1")->setText(QStringLiteral("欢迎"));
-                QTest::mouseClick(control<QPushButton>(&dialog, "OK"), Qt::LeftButton);
+                control<QLineEdit>(&dialog, "pathEdit")->setText(QString::fromStdString(output));
+                control<QLineEdit>(&dialog, "messageEdit")->setText(QStringLiteral("欢迎"));
+                QTest::mouseClick(control<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
             });
         QVERIFY(came);
         QCOMPARE(title, QStringLiteral("乙库"));
@@ -190,8 +190,8 @@ private slots:
         QVERIFY(triggerWithDialog(
             control<QAction>(m_window.get(), "actionExportEbook"),
             [&](ebook::EbookExportDialog& dialog) {
-                control<QLineEdit>(&dialog, "EditName1")->setText(QString::fromStdString(output));
-                QTest::mouseClick(control<QPushButton>(&dialog, "OK"), Qt::LeftButton);
+                control<QLineEdit>(&dialog, "pathEdit")->setText(QString::fromStdString(output));
+                QTest::mouseClick(control<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
             }));
         const ebook::BookLookup found = ebook::ReadBookFile(output);
         QCOMPARE(int(found.state), int(ebook::BookState::Found));

@@ -119,11 +119,11 @@ private:
         }
         return found;
     }
-    void chooseTemplate(int row) { control<QListWidget>("ListBox1")->setCurrentRow(row); }
+    void chooseTemplate(int row) { control<QListWidget>("templateList")->setCurrentRow(row); }
     void setOutput(const fs::path& path) {
-        control<QLineEdit>("EditName1")->setText(fromPath(path));
+        control<QLineEdit>("pathEdit")->setText(fromPath(path));
     }
-    void clickOk() { QTest::mouseClick(control<QPushButton>("OK"), Qt::LeftButton); }
+    void clickOk() { QTest::mouseClick(control<QPushButton>("okButton"), Qt::LeftButton); }
 
     storage::Container bookOf(const fs::path& ebookFile) {
         const ebook::BookLookup found = ebook::ReadBookFile(ebookFile);
@@ -166,30 +166,31 @@ private slots:
         open();
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("电子书制作选项："));
         QCOMPARE(m_dialog->size(), QSize(584, 402));
-        QCOMPARE(control<QWidget>("bsSkinPanel1")->size(), QSize(355, 220));
-        QCOMPARE(control<QLabel>("Image1")->height(), 24);
-        QCOMPARE(control<QLabel>("Image4")->height(), 24);
-        QCOMPARE(control<QLabel>("Image2")->width(), 8);
-        QCOMPARE(control<QLabel>("Image3")->width(), 8);
-        QCOMPARE(control<QWidget>("PaintBoxList1")->width(), 105);
-        QCOMPARE(control<QLabel>("ListBox1Caption")->text(), QStringLiteral("选择电子书界面"));
-        QCOMPARE(control<QListWidget>("ListBox1")->toolTip(), QStringLiteral("列表项"));
-        QCOMPARE(control<QLabel>("Label12")->text(), QStringLiteral("电子书存放路径："));
-        QCOMPARE(control<QLabel>("Label2")->text(), QStringLiteral("电子书启动时显示的提示信息："));
-        QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("电子书主标题："));
-        QCOMPARE(control<QPushButton>("ButtonXuanPH")->text(), QStringLiteral("选择"));
-        QCOMPARE(control<QPushButton>("OK")->text(), QStringLiteral("确定"));
-        QVERIFY(control<QPushButton>("OK")->isDefault());
-        QCOMPARE(control<QPushButton>("No")->text(), QStringLiteral("取消"));
-        QVERIFY(control<QLineEdit>("EditName1")->isReadOnly());
-        QCOMPARE(control<QLineEdit>("EditBT1")->text(), QStringLiteral("唐诗库"));
-        QVERIFY(control<QLabel>("ImageL")->isHidden());
+        QCOMPARE(control<QWidget>("previewFrame")->size(), QSize(355, 220));
+        QCOMPARE(control<QLabel>("frameTop")->height(), 24);
+        QCOMPARE(control<QLabel>("frameBottom")->height(), 24);
+        QCOMPARE(control<QLabel>("frameLeft")->width(), 8);
+        QCOMPARE(control<QLabel>("frameRight")->width(), 8);
+        QCOMPARE(control<QWidget>("listPreview")->width(), 105);
+        QCOMPARE(control<QLabel>("templateListCaption")->text(), QStringLiteral("选择电子书界面"));
+        QCOMPARE(control<QListWidget>("templateList")->toolTip(), QStringLiteral("列表项"));
+        QCOMPARE(control<QLabel>("pathLabel")->text(), QStringLiteral("电子书存放路径："));
+        QCOMPARE(control<QLabel>("messageLabel")->text(),
+                 QStringLiteral("电子书启动时显示的提示信息："));
+        QCOMPARE(control<QLabel>("titleLabel")->text(), QStringLiteral("电子书主标题："));
+        QCOMPARE(control<QPushButton>("choosePathButton")->text(), QStringLiteral("选择"));
+        QCOMPARE(control<QPushButton>("okButton")->text(), QStringLiteral("确定"));
+        QVERIFY(control<QPushButton>("okButton")->isDefault());
+        QCOMPARE(control<QPushButton>("cancelButton")->text(), QStringLiteral("取消"));
+        QVERIFY(control<QLineEdit>("pathEdit")->isReadOnly());
+        QCOMPARE(control<QLineEdit>("titleEdit")->text(), QStringLiteral("唐诗库"));
+        QVERIFY(control<QLabel>("backgroundHolder")->isHidden());
     }
 
     void showingListsTemplateFoldersAndShowsTheFirst() {
         writeTemplates();
         ebook::EbookExportDialog& d = open();
-        QListWidget* list = control<QListWidget>("ListBox1");
+        QListWidget* list = control<QListWidget>("templateList");
         QStringList rows;
         for (int i = 0; i < list->count(); ++i) {
             rows << list->item(i)->text();
@@ -199,13 +200,13 @@ private slots:
         QCOMPARE(d.framePicturePath(), m_templates / "a正常" / "1.jpg");
         QCOMPARE(d.backgroundPicturePath(), m_templates / "a正常" / "2.jpg");
         QCOMPARE(d.editPanePicturePath(), m_templates / "a正常" / "2.jpg");
-        for (const char* strip : {"Image1", "Image2", "Image3", "Image4"}) {
+        for (const char* strip : {"frameTop", "frameLeft", "frameRight", "frameBottom"}) {
             const QPixmap pixmap = control<QLabel>(strip)->pixmap();
             QCOMPARE(pixmap.size(), QSize(16, 16));
             QVERIFY(near(pixmap.toImage().pixelColor(8, 8), kRed));
         }
         // The strips stretch the frame picture over their whole size.
-        const QImage top = control<QLabel>("Image1")->grab().toImage();
+        const QImage top = control<QLabel>("frameTop")->grab().toImage();
         QVERIFY(near(top.pixelColor(350, 20), kRed));
     }
 
@@ -213,7 +214,7 @@ private slots:
         writeTemplates();
         open();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-        for (const char* pane : {"PaintBoxList1", "PaintBoxEdit1"}) {
+        for (const char* pane : {"listPreview", "pagePreview"}) {
             const QImage image = control<QWidget>(pane)->grab().toImage();
             // Copies of the 16 x 16 picture laid edge to edge.
             for (const int x : {0, 16, 32, 80}) {
@@ -232,10 +233,10 @@ private slots:
         ebook::EbookExportDialog& d = open();
         chooseTemplate(1); // b无框
         QCOMPARE(d.framePicturePath(), m_templates / "a正常" / "1.jpg");
-        QVERIFY(near(control<QLabel>("Image3")->pixmap().toImage().pixelColor(8, 8), kRed));
+        QVERIFY(near(control<QLabel>("frameRight")->pixmap().toImage().pixelColor(8, 8), kRed));
         QCOMPARE(d.backgroundPicturePath(), m_templates / "b无框" / "2.jpg");
         QCOMPARE(d.editPanePicturePath(), m_templates / "b无框" / "2.jpg");
-        QVERIFY(near(control<QWidget>("PaintBoxEdit1")->grab().toImage().pixelColor(5, 5), kBlue));
+        QVERIFY(near(control<QWidget>("pagePreview")->grab().toImage().pixelColor(5, 5), kBlue));
 
         // The e-book takes the frame shown, and the new background.
         setOutput(dir() / "b.exe");
@@ -255,14 +256,14 @@ private slots:
         chooseTemplate(2); // c无底: a frame "1.JPG", no background
         QVERIFY(m_prompts.calls().constLast().text.contains(QStringLiteral("2.jpg")));
         QCOMPARE(d.framePicturePath(), m_templates / "c无底" / "1.JPG");
-        QVERIFY(near(control<QLabel>("Image1")->pixmap().toImage().pixelColor(8, 8), kGreen));
+        QVERIFY(near(control<QLabel>("frameTop")->pixmap().toImage().pixelColor(8, 8), kGreen));
         // The e-book's (and the left pane's) background is the missing file;
         // the right pane keeps the picture it had.
         QCOMPARE(d.backgroundPicturePath(), m_templates / "c无底" / "2.jpg");
         QCOMPARE(d.editPanePicturePath(), m_templates / "a正常" / "2.jpg");
-        const QImage left = control<QWidget>("PaintBoxList1")->grab().toImage();
+        const QImage left = control<QWidget>("listPreview")->grab().toImage();
         QVERIFY(!near(left.pixelColor(4, 4), kRed));
-        QVERIFY(near(control<QWidget>("PaintBoxEdit1")->grab().toImage().pixelColor(4, 4), kRed));
+        QVERIFY(near(control<QWidget>("pagePreview")->grab().toImage().pixelColor(4, 4), kRed));
 
         setOutput(dir() / "c.exe");
         clickOk();
@@ -281,7 +282,7 @@ private slots:
         QCOMPARE(d.editPanePicturePath(), m_templates / "a正常" / "2.jpg");
         // Painting the left pane over the broken file reports nothing more.
         for (int i = 0; i < 3; ++i) {
-            control<QWidget>("PaintBoxList1")->grab();
+            control<QWidget>("listPreview")->grab();
         }
         QCOMPARE(m_prompts.calls().size(), 1);
     }
@@ -289,10 +290,10 @@ private slots:
     void noTemplatesGiveNoPictures() {
         // No templates folder at all.
         ebook::EbookExportDialog& d = open();
-        QCOMPARE(control<QListWidget>("ListBox1")->count(), 0);
+        QCOMPARE(control<QListWidget>("templateList")->count(), 0);
         QVERIFY(d.framePicturePath().empty());
         QVERIFY(d.backgroundPicturePath().empty());
-        QVERIFY(control<QLabel>("Image1")->pixmap().isNull());
+        QVERIFY(control<QLabel>("frameTop")->pixmap().isNull());
         setOutput(dir() / "none.exe");
         clickOk();
         const storage::Container book = bookOf(dir() / "none.exe");
@@ -302,9 +303,9 @@ private slots:
 
     void chooserStartsOnTheDesktopAndFillsThePath() {
         open();
-        QLineEdit* edit = control<QLineEdit>("EditName1");
+        QLineEdit* edit = control<QLineEdit>("pathEdit");
         m_files.answer(QStringLiteral("/books/唐诗"));
-        QTest::mouseClick(control<QPushButton>("ButtonXuanPH"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("choosePathButton"), Qt::LeftButton);
         QCOMPARE(m_files.calls.size(), 1);
         QCOMPARE(m_files.calls[0].title, QStringLiteral("导出电子书："));
         QCOMPARE(m_files.calls[0].folder, QStringLiteral("/home/user/Desktop"));
@@ -334,7 +335,7 @@ private slots:
                                                 QStringLiteral("] \r已经存在 ，请您重新选择？"));
         QCOMPARE(m_files.calls.size(), 1);
         QVERIFY(m_dialog->isVisible());
-        QCOMPARE(control<QLineEdit>("EditName1")->text(), fromPath(dir() / "other.exe"));
+        QCOMPARE(control<QLineEdit>("pathEdit")->text(), fromPath(dir() / "other.exe"));
         QCOMPARE(storage::ReadFileBytes(taken), (Bytes{1, 2, 3}));
         QVERIFY(!fs::exists(dir() / "other.exe"));
 
@@ -396,8 +397,8 @@ private slots:
         writeTemplates();
         open(2); // the entry list shows two of the three entries
         setOutput(dir() / "唐诗");
-        control<QLineEdit>("EditXX1")->setText(QStringLiteral("  请慢慢读  "));
-        control<QLineEdit>("EditBT1")->setText(QStringLiteral(" 唐诗选 "));
+        control<QLineEdit>("messageEdit")->setText(QStringLiteral("  请慢慢读  "));
+        control<QLineEdit>("titleEdit")->setText(QStringLiteral(" 唐诗选 "));
         clickOk();
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
@@ -422,7 +423,7 @@ private slots:
 
     void blankTitleGivesJustTheSuffix() {
         open();
-        control<QLineEdit>("EditBT1")->setText(QStringLiteral("    "));
+        control<QLineEdit>("titleEdit")->setText(QStringLiteral("    "));
         setOutput(dir() / "blank.exe");
         clickOk();
         QCOMPARE(bookOf(dir() / "blank.exe").GetArrayItem(0).Description,
@@ -437,9 +438,9 @@ private slots:
         // Runs in the first turn of the event loop that the export allows.
         QTimer::singleShot(0, m_dialog.get(), [&] {
             ranDuringWrite = d.isWriting();
-            QTest::mouseClick(control<QPushButton>("OK"), Qt::LeftButton);
-            QTest::mouseClick(control<QPushButton>("No"), Qt::LeftButton);
-            QTest::mouseClick(control<QPushButton>("ButtonXuanPH"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("okButton"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("cancelButton"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("choosePathButton"), Qt::LeftButton);
             d.close();
         });
         clickOk();
