@@ -209,6 +209,7 @@ void MainWindow::startUp() {
         m_applicationTitle = QString::fromStdString(settings.caption);
     }
     m_ui.categoryBar->relabel(settings.buttonCaptions);
+    m_ui.searchPanel->setFoldScripts(settings.foldScripts);
     clearModifiedMarks();
     setWindowTitle(m_applicationTitle);
     restoreReadingPosition(settings);

@@ -94,6 +94,8 @@ public:
     /// editor and returns true. False at once with an empty text or no active
     /// editor; false with a beep when nothing more is found.
     bool findStep(const QString& text, FindOptions options);
+    /// The find dialog's options with 繁简通搜 of the search panel.
+    FindOptions findOptions(FindOptions dialogOptions) const;
     /// The find dialog, made on first use and kept with its text and options
     /// (F3 searches for its text).
     FindDialog& findDialog();

@@ -1,10 +1,12 @@
 // The main window's find and replace: the find dialog (查找..., Ctrl+F), one
 // more step with F3 (查找下一个), the replace dialog (替换..., Ctrl+H), all in
-// the active editor (workbench/findstep.h does the finding).
+// the active editor (workbench/findstep.h does the finding). 繁简通搜 of the
+// search panel governs all of them.
 #include "platform/desktop.h"
 #include "platform/qtstrings.h"
 #include "workbench/finddialogs.h"
 #include "workbench/mainwindow.h"
+#include "workbench/searchpanel.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -100,11 +102,17 @@ ReplaceDialog& MainWindow::replaceDialog() {
     return *m_replaceDialog;
 }
 
+FindOptions MainWindow::findOptions(FindOptions dialogOptions) const {
+    dialogOptions.foldScripts = m_ui.searchPanel->foldScripts();
+    return dialogOptions;
+}
+
 bool MainWindow::findStep(const QString& text, FindOptions options) {
     QTextEdit* pane = activeEditorPane();
     if (text.isEmpty() || pane == nullptr) {
         return false;
     }
+    options = findOptions(options);
     PaneEditor editor(pane);
     const bool found = FindStepIn(editor, platform::ToU16(text), options);
     if (!found) {
@@ -167,14 +175,15 @@ void MainWindow::replaceInActiveEditor(bool all) {
     PaneEditor editor(pane);
     const std::u16string term = platform::ToU16(dialog.findText());
     const std::u16string replacement = platform::ToU16(dialog.replaceText());
+    const FindOptions options = findOptions(dialog.options());
     pane->setFocus();
     if (all) {
-        const ReplaceAllResult result = ReplaceAllIn(editor, term, replacement, dialog.options());
+        const ReplaceAllResult result = ReplaceAllIn(editor, term, replacement, options);
         if (result.endedNotFound) {
             m_services.desktop.beep();
         }
         showFeedback(QStringLiteral("已替换 %1 处").arg(result.replaced));
-    } else if (!ReplaceNextIn(editor, term, replacement, dialog.options())) {
+    } else if (!ReplaceNextIn(editor, term, replacement, options)) {
         m_services.desktop.beep();
         showFeedback(QStringLiteral("未找到"));
     }

@@ -47,6 +47,15 @@ SearchPanelHost MainWindow::searchPanelHost() {
     host.showError = [this](const QString& message) { m_services.prompts.error(message); };
     host.guarded = [this](const std::function<void()>& work) { return guarded(work); };
     host.goTo = [this](const QString& term) { goToSearchTerm(term); };
+    host.foldScriptsChanged = [this](bool on) {
+        guarded([this, on] {
+            m_settings.SettingsAccess("w", kSetSection, kFoldScriptsKey, on ? "1" : "0");
+        });
+    };
+    host.showNotice = [this](const QString& text) {
+        m_clearStatus.stop();
+        showStatus(text);
+    };
     return host;
 }
 
@@ -56,7 +65,7 @@ bool MainWindow::searchRunning() const {
 
 void MainWindow::goToSearchTerm(const QString& term) {
     // The term goes into the find dialog, so F3 goes on looking for it; the
-    // dialog's options (match case, whole word) apply.
+    // dialog's options (match case, whole word) and 繁简通搜 apply.
     FindDialog& dialog = findDialog();
     dialog.setFindText(term);
     const QString text = dialog.findText();

@@ -2,12 +2,15 @@
 
 #include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
+#include "storage/scriptconvert.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
@@ -40,6 +43,9 @@ public:
     const std::uint64_t id;
     std::optional<platform::WaitCursor> busy{std::in_place};
     std::optional<SearchOutcome> outcome;
+    /// Shown in the status bar once the results are listed (the progress
+    /// lines would cover it earlier).
+    QString notice;
     /// Last, so that it is stopped and joined first when the run goes.
     std::jthread worker;
 };
@@ -77,10 +83,15 @@ SearchPanel::SearchPanel(SearchPanelHost host, QWidget* parent)
     m_poetryOnly->setChecked(true);
     m_allLibraries = new QRadioButton(QStringLiteral("在所有库中搜索"), this);
     m_allLibraries->setObjectName(QStringLiteral("searchAllLibraries"));
+    m_foldScripts = new QCheckBox(QStringLiteral("繁简通搜"), this);
+    m_foldScripts->setObjectName(QStringLiteral("searchFoldScripts"));
+    m_foldScripts->setStatusTip(QStringLiteral("搜索和查找时繁体、异体与简体字视为相同"));
+    m_foldScripts->setChecked(true);
     findLayout->addWidget(m_term);
     findLayout->addLayout(findButtons);
     findLayout->addWidget(m_poetryOnly);
     findLayout->addWidget(m_allLibraries);
+    findLayout->addWidget(m_foldScripts);
     findLayout->addWidget(m_status);
     hide();
 
@@ -88,12 +99,26 @@ SearchPanel::SearchPanel(SearchPanelHost host, QWidget* parent)
     connect(m_term, &QLineEdit::returnPressed, this, [this] { start(); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] { stop(); });
     connect(m_goToButton, &QPushButton::clicked, this, [this] { goTo(); });
+    connect(m_foldScripts, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_host.foldScriptsChanged) {
+            m_host.foldScriptsChanged(on);
+        }
+    });
 }
 
 SearchPanel::~SearchPanel() = default;
 
 void SearchPanel::focusTerm() {
     m_term->setFocus();
+}
+
+bool SearchPanel::foldScripts() const {
+    return m_foldScripts->isChecked();
+}
+
+void SearchPanel::setFoldScripts(bool on) {
+    const QSignalBlocker quiet(m_foldScripts);
+    m_foldScripts->setChecked(on);
 }
 
 void SearchPanel::start() {
@@ -116,10 +141,22 @@ void SearchPanel::startSearch() {
     request.term = platform::ToU16(term);
     request.scope =
         m_poetryOnly->isChecked() ? SearchScope::PoetryCategories : SearchScope::AllCategories;
+    QString notice;
+    if (m_foldScripts->isChecked()) {
+        const std::string scriptError = storage::ScriptSupportError();
+        // Without the dictionaries the search is exact; the user learns why
+        // once a session.
+        request.foldScripts = scriptError.empty();
+        if (!scriptError.empty() && !m_scriptErrorShown) {
+            m_scriptErrorShown = true;
+            notice = QString::fromStdString(scriptError);
+        }
+    }
 
     m_goToButton->setEnabled(false);
     const std::uint64_t id = NextSearchId();
     auto run = std::make_unique<Run>(id); // the busy cursor
+    run->notice = notice;
     // What the worker posts is handled on this thread once this handler has
     // ended, so the run is in place by then.
     run->worker = std::jthread([this, id, request](std::stop_token stop) {
@@ -206,11 +243,15 @@ void SearchPanel::listOutcome(std::uint64_t id) {
         return;
     }
     SearchOutcome outcome = std::move(*m_run->outcome);
+    const QString notice = m_run->notice;
     m_run.reset(); // the default cursor; the listing shows its own
     const int rows = m_host.listResults(std::move(outcome.results));
     m_goToButton->setEnabled(rows > 0);
     if (rows > 0) {
         m_status->setText(kFoundPrefix + QString::number(rows) + kFoundSuffix);
+    }
+    if (!notice.isEmpty() && m_host.showNotice) {
+        m_host.showNotice(notice);
     }
     if (!outcome.failures.empty()) {
         QStringList messages;

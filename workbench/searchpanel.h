@@ -1,8 +1,8 @@
 // SearchPanel, the full-text search panel of the search view: the term, 搜索,
-// 停止, 转到, the scope (the poetry categories or all) and the line of
-// progress. 搜索 (and Enter in the term) starts a search on a worker thread
-// (workbench/fulltextsearch.h) that reads the catalogs and library files on
-// its own and posts its progress and its outcome to the panel, so the window
+// 停止, 转到, the scope (the poetry categories or all), 繁简通搜 (match
+// traditional and simplified forms alike) and the line of progress. 搜索 (and Enter in the term)
+// starts a search on a worker thread (workbench/fulltextsearch.h) that reads the catalogs and
+// library files on its own and posts its progress and its outcome to the panel, so the window
 // paints and answers throughout. The window takes the results only once the
 // search has ended, through SearchPanelHost.
 //
@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,11 @@ struct SearchPanelHost {
     /// 转到: selects the next occurrence of `term` in the panes, with the
     /// find dialog's options.
     std::function<void(const QString& term)> goTo;
+    /// The user turned 繁简通搜 on or off.
+    std::function<void(bool on)> foldScriptsChanged;
+    /// Shows a notice in the status bar that stays until something else is
+    /// shown there.
+    std::function<void(const QString& text)> showNotice;
 };
 
 class SearchPanel final : public QWidget {
@@ -76,6 +82,11 @@ public:
     bool running() const { return m_run != nullptr; }
     /// Gives the term field the keyboard focus.
     void focusTerm();
+    /// 繁简通搜: searches, find and replace match traditional and simplified
+    /// forms alike.
+    bool foldScripts() const;
+    /// Sets 繁简通搜 without telling the host (the value read at start-up).
+    void setFoldScripts(bool on);
 
 private:
     class Run;
@@ -93,6 +104,9 @@ private:
     QLabel* m_status = nullptr;
     QRadioButton* m_poetryOnly = nullptr;
     QRadioButton* m_allLibraries = nullptr;
+    QCheckBox* m_foldScripts = nullptr;
+    /// The missing dictionaries have been reported in this session.
+    bool m_scriptErrorShown = false;
     /// The search running or being listed; its worker is stopped and joined
     /// when it goes.
     std::unique_ptr<Run> m_run;

@@ -34,6 +34,7 @@ StartupSettings ReadStartupSettings(const storage::IniFile& settings, WindowSize
     p.caret = settings.ReadInteger(kSetSection, "QMpos", -1);
     p.selectionLength = p.caret != -1 ? settings.ReadInteger(kSetSection, "QMposLen", 0) : 0;
     s.readWrite = settings.ReadString(kSetSection, "ZhiDu") == "1";
+    s.foldScripts = storage::TrimBlanks(settings.ReadString(kSetSection, kFoldScriptsKey)) != "0";
     s.caption = settings.ReadString(kTagSection, "Caption");
     for (std::size_t i = 0; i < s.buttonCaptions.size(); ++i) {
         s.buttonCaptions[i] = settings.ReadString(kTagSection, std::to_string(i + 1));

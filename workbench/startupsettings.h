@@ -1,5 +1,6 @@
 // What start-up reads from the settings file and what exit writes into it
-// (section SET: skin, window size, reading position, mode; section TAG: the
+// (section SET: skin, window size, reading position, mode, search across
+// traditional and simplified forms; section TAG: the
 // captions an installer may set). Plain C++ over storage::IniFile.
 #pragma once
 
@@ -12,6 +13,8 @@ namespace workbench {
 
 inline constexpr const char* kSetSection = "SET";
 inline constexpr const char* kTagSection = "TAG";
+/// SET key of 繁简通搜: "0" off; "1", or no key at all, on.
+inline constexpr const char* kFoldScriptsKey = "FanJianTongSou";
 
 /// The four skins of the 界面 menu, in menu order; 汉风 is the start-up skin.
 enum class Skin { HanFeng, HuiHuang, DanYa, GuangHui };
@@ -46,6 +49,8 @@ struct StartupSettings {
     ReadingPosition position;
     /// SET/ZhiDu is "1"; used only when the stored category is 1 to 19.
     bool readWrite = false;
+    /// 繁简通搜: SET/FanJianTongSou is not "0" (older files have no key: on).
+    bool foldScripts = true;
     /// TAG/Caption: application title and window caption when not empty.
     std::string caption;
     /// TAG/1 … TAG/4: captions of the buttons of categories 1, 4, 9 and 5.
