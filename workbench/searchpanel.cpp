@@ -43,9 +43,9 @@ public:
     const std::uint64_t id;
     std::optional<platform::WaitCursor> busy{std::in_place};
     std::optional<SearchOutcome> outcome;
-    /// Shown in the status bar once the results are listed (the progress
-    /// lines would cover it earlier).
-    QString notice;
+    /// Why the search matched exactly although folding was asked for (the
+    /// dictionaries are missing); empty otherwise.
+    std::string scriptError;
     /// Last, so that it is stopped and joined first when the run goes.
     std::jthread worker;
 };
@@ -141,22 +141,11 @@ void SearchPanel::startSearch() {
     request.term = platform::ToU16(term);
     request.scope =
         m_poetryOnly->isChecked() ? SearchScope::PoetryCategories : SearchScope::AllCategories;
-    QString notice;
-    if (m_foldScripts->isChecked()) {
-        const std::string scriptError = storage::ScriptSupportError();
-        // Without the dictionaries the search is exact; the user learns why
-        // once a session.
-        request.foldScripts = scriptError.empty();
-        if (!scriptError.empty() && !m_scriptErrorShown) {
-            m_scriptErrorShown = true;
-            notice = QString::fromStdString(scriptError);
-        }
-    }
+    request.foldScripts = m_foldScripts->isChecked();
 
     m_goToButton->setEnabled(false);
     const std::uint64_t id = NextSearchId();
     auto run = std::make_unique<Run>(id); // the busy cursor
-    run->notice = notice;
     // What the worker posts is handled on this thread once this handler has
     // ended, so the run is in place by then.
     run->worker = std::jthread([this, id, request](std::stop_token stop) {
@@ -172,8 +161,13 @@ void SearchPanel::startSearch() {
                 Qt::QueuedConnection);
         };
         auto outcome = std::make_shared<SearchOutcome>();
+        // The dictionaries are read on first use: here, off the window's
+        // thread. Without them the search is exact.
+        std::string scriptError = request.foldScripts ? storage::ScriptSupportError() : "";
+        SearchRequest exactOrFolded = request;
+        exactOrFolded.foldScripts = request.foldScripts && scriptError.empty();
         try {
-            *outcome = RunFullTextSearch(request, stop, observer);
+            *outcome = RunFullTextSearch(exactOrFolded, stop, observer);
         } catch (const std::exception& error) {
             // Anything the search could not recover from (it skips what
             // it cannot read) ends it without results; the window reports it.
@@ -181,9 +175,10 @@ void SearchPanel::startSearch() {
         }
         QMetaObject::invokeMethod(
             this,
-            [this, id, outcome] {
+            [this, id, outcome, scriptError = std::move(scriptError)] {
                 if (m_run && m_run->id == id) {
                     m_run->outcome = std::move(*outcome);
+                    m_run->scriptError = scriptError;
                     finish();
                 }
             },
@@ -243,7 +238,13 @@ void SearchPanel::listOutcome(std::uint64_t id) {
         return;
     }
     SearchOutcome outcome = std::move(*m_run->outcome);
-    const QString notice = m_run->notice;
+    // The user learns once a session why folding was not done; shown once the
+    // results are listed (the progress lines would cover it earlier).
+    QString notice;
+    if (!m_run->scriptError.empty() && !m_scriptErrorShown) {
+        m_scriptErrorShown = true;
+        notice = QString::fromStdString(m_run->scriptError);
+    }
     m_run.reset(); // the default cursor; the listing shows its own
     const int rows = m_host.listResults(std::move(outcome.results));
     m_goToButton->setEnabled(rows > 0);
