@@ -2,7 +2,11 @@
 //   - selecting a category whose first library holds 1,000 entries: < 100 ms;
 //   - listing a library of 21,000 entries: < 300 ms;
 //   - showing another entry of that library: < 10 ms;
-//   - Ctrl+S on that library after one edit: < 200 ms,
+//   - Ctrl+S on that library after one edit: < 200 ms;
+//   - with the 显示 choice 简体 or 繁体 (read-only mode): showing another entry
+//     converted < 5 ms, listing the large library converted < 300 ms, and,
+//     for comparison, converting every one of its titles (what a list that
+//     converted all rows at once would cost),
 // and, as counters (the largest value over all iterations), the time until
 // the window can first paint during a listing (first_batch_ms: reading and
 // decompressing the file, which is one step, and the first batch of titles)
@@ -22,6 +26,8 @@
 #include "storage/fileio.h"
 #include "tests/workbench/collectionbuilder.h"
 #include "workbench/mainwindow.h"
+#include "workbench/shownscript.h"
+#include "workbench/titlelist.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -182,6 +188,104 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The large library listed in read-only mode with the 显示 choice of the
+/// benchmark's argument (1 简体, 2 繁体); false when it could not be.
+bool OpenLargeLibraryConverted(Fixture& f, benchmark::State& state) {
+    if (f.window->model().currentCategory() != kLargeCategory) {
+        f.window->onCategoryClicked(f.window->categoryButton(kLargeCategory));
+    }
+    f.window->findChild<QComboBox*>("modeSelector")->setCurrentIndex(0);
+    f.window->changeScriptChoice(workbench::ScriptChoice(state.range(0)));
+    QApplication::processEvents();
+    if (!f.window->shownScript().converting()) {
+        state.SkipWithError("the conversion dictionaries are missing");
+        return false;
+    }
+    return true;
+}
+
+void BM_ShowAnotherEntryConverted(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!OpenLargeLibraryConverted(f, state)) {
+        return;
+    }
+    auto* list = f.window->findChild<QListView*>("entryList");
+    auto* pane = f.window->findChild<QTextEdit*>("mainText");
+    const int rows = list->model()->rowCount();
+    if (rows < 21000) {
+        state.SkipWithError("the library was not listed");
+        return;
+    }
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % rows;
+        list->setCurrentIndex(list->model()->index(row, 0)); // converted and shown
+        QApplication::processEvents();                       // painted
+    }
+    const std::u16string shown = pane->toPlainText().toStdU16String();
+    const workbench::PaneTexts stored = f.window->model().EntryTexts(row);
+    if (f.window->model().entryIndex() != row ||
+        shown != f.window->shownScript().text(stored.mainText)) {
+        state.SkipWithError("the entry was not shown converted");
+    }
+    f.window->changeScriptChoice(workbench::ScriptChoice::Original);
+}
+BENCHMARK(BM_ShowAnotherEntryConverted)
+    ->Arg(int(workbench::ScriptChoice::Simplified))
+    ->Arg(int(workbench::ScriptChoice::Traditional))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ListLargeLibraryConverted(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!OpenLargeLibraryConverted(f, state)) {
+        return;
+    }
+    auto* list = f.window->findChild<QListView*>("entryList");
+    for (auto _ : state) {
+        f.window->onRefreshList();
+        QApplication::processEvents(); // the visible rows converted and painted
+    }
+    const int rows = list->model()->rowCount();
+    state.counters["entries"] = rows;
+    if (rows < 21000) {
+        state.SkipWithError("the library was not listed");
+    }
+    f.window->changeScriptChoice(workbench::ScriptChoice::Original);
+}
+BENCHMARK(BM_ListLargeLibraryConverted)
+    ->Arg(int(workbench::ScriptChoice::Simplified))
+    ->Arg(int(workbench::ScriptChoice::Traditional))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ConvertEveryTitle(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!OpenLargeLibraryConverted(f, state)) {
+        return;
+    }
+    const auto* titles = qobject_cast<const workbench::TitleListModel*>(
+        f.window->findChild<QListView*>("entryList")->model());
+    if (titles == nullptr || titles->rowCount() < 21000) {
+        state.SkipWithError("the library was not listed");
+        return;
+    }
+    for (auto _ : state) {
+        workbench::ShownScript script; // nothing converted yet
+        script.setChoice(workbench::ScriptChoice(state.range(0)));
+        for (const QString& title : titles->titles()) {
+            benchmark::DoNotOptimize(script.shortText(title));
+        }
+    }
+    state.counters["titles"] = double(titles->rowCount());
+    f.window->changeScriptChoice(workbench::ScriptChoice::Original);
+}
+BENCHMARK(BM_ConvertEveryTitle)
+    ->Arg(int(workbench::ScriptChoice::Simplified))
+    ->Arg(int(workbench::ScriptChoice::Traditional))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

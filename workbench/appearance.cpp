@@ -286,6 +286,9 @@ QFrame#mainMarginBottom, QFrame#noteMarginTop, QFrame#noteMarginBottom { backgro
 QTextEdit#mainText, QTextEdit#noteText { background: {paper}; color: {paperText}; border: none;
     selection-background-color: {selection}; selection-color: {paperText}; }
 QTextEdit#noteText { color: {noteText}; }
+QWidget#entryHeading { background: {paper}; border: none; }
+QLabel#headingTitle { color: {paperText}; font-weight: bold; padding: 0; }
+QLabel#headingByline { color: {noteText}; padding: 0; }
 
 QScrollBar:vertical { background: {paper}; width: 10px; margin: 0; border: none; }
 QScrollBar:horizontal { background: {paper}; height: 10px; margin: 0; border: none; }

@@ -165,6 +165,7 @@ void MainWindow::connectHandlers() {
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
+    connectScriptHandlers();
 
     connect(m_ui.librarySelector, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
@@ -210,6 +211,7 @@ void MainWindow::startUp() {
     }
     m_ui.categoryBar->relabel(settings.buttonCaptions);
     m_ui.searchPanel->setFoldScripts(settings.foldScripts);
+    applyScriptChoice(ReadScriptChoice(copy));
     clearModifiedMarks();
     setWindowTitle(m_applicationTitle);
     restoreReadingPosition(settings);
@@ -255,6 +257,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::onFirstShow() {
     onRefreshBookmarks();
+    syncScriptNotice(); // a 显示 choice the missing dictionaries cannot show
     // The restored entry was selected before the list had its size; bring it
     // to the middle once the list is laid out.
     QTimer::singleShot(0, this, [this] {
@@ -418,6 +421,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     }
     m_model.FinishCategorySelection();
     clearModifiedMarks();
+    syncScriptNotice(); // 编辑时显示原文 belongs to a category in read-write mode
     if (contents.reportSkipped) {
         m_services.prompts.information(SkippedNamesMessage(
             storage::CatalogPath(m_model.categoryFolder()), contents.skippedNames));
@@ -552,7 +556,7 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
                 writeFailure = std::current_exception();
             }
         }
-        showTexts(m_model.EntryTexts(-1));
+        showTexts(m_model.EntryTexts(-1), -1);
         if (format == storage::kLibraryFormat) {
             batcher.setPrefix(kListing);
             for (const std::string& title : m_model.Titles()) {

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
+#include "workbench/shownscript.h"
 #include "workbench/startupsettings.h"
 #include "workbench/titlelist.h"
 #include "workbench/workbenchmodel.h"
@@ -206,6 +207,44 @@ public:
     /// True from 搜索 until the results are listed.
     bool searchRunning() const;
 
+    // The 显示 choice: the script titles, names and read-only texts are shown
+    // in (mainwindowscript.cpp).
+    const ShownScript& shownScript() const { return m_shownScript; }
+    /// Makes `choice` the 显示 choice: checks its item, records SET/XianShi
+    /// and shows the titles, the names, the heading and (unless they are
+    /// being edited) the panes in its script.
+    void changeScriptChoice(ScriptChoice choice);
+
+private:
+    void connectScriptHandlers();
+    void onScriptItemTriggered(QAction* item);
+    /// Puts `choice` in force without recording it (start-up).
+    void applyScriptChoice(ScriptChoice choice);
+    /// Whether the panes show converted text: they cannot be edited there
+    /// (read-only mode, or the search view). In read-write mode a category's
+    /// panes show the stored text, so that nothing converted is ever stored.
+    bool panesShowConverted() const;
+    /// `texts` as the panes show them now.
+    PaneTexts shownPaneTexts(const PaneTexts& texts) const;
+    /// Shows the entry shown once more, in the script now in force, keeping
+    /// the caret and the scrolling; only when the panes hold no edit.
+    void reshowPaneTexts();
+    /// The heading for `row` of the entry list (-1: the preface, headed by
+    /// the library's name; below -1: none), with the byline of `note`.
+    void showHeading(int row, std::u16string_view note);
+    /// The heading again, in the script now in force.
+    void refreshHeading();
+    /// 编辑时显示原文 in the status bar while read-write mode shows the
+    /// panes' stored text under a converting choice; the missing
+    /// dictionaries once.
+    void syncScriptNotice();
+
+    ShownScript m_shownScript;
+    /// What the heading was made of, kept to show it again in another script.
+    int m_headingRow = -2;
+    std::u16string m_headingNote;
+    bool m_scriptErrorReported = false;
+
 signals:
     /// Every text shown in the status bar's message panel, progress included.
     void statusShown(const QString& text);
@@ -274,7 +313,9 @@ private:
     void showFeedback(const QString& text);
     void letEventsRun();
     void setPaneText(QTextEdit* pane, const std::u16string& text);
-    void showTexts(const PaneTexts& texts);
+    /// Shows `texts` in the panes (converted when panesShowConverted) and
+    /// the heading of `row` (see showHeading).
+    void showTexts(const PaneTexts& texts, int row = -2);
     void clearPanes();
     void clearModifiedMarks();
     void setPanesWritable(bool writable);

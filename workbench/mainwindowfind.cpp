@@ -103,7 +103,10 @@ ReplaceDialog& MainWindow::replaceDialog() {
 }
 
 FindOptions MainWindow::findOptions(FindOptions dialogOptions) const {
-    dialogOptions.foldScripts = m_ui.searchPanel->foldScripts();
+    // Panes shown in another script than stored are searched on folded text
+    // too, so a term typed as stored or as shown finds what is shown.
+    dialogOptions.foldScripts =
+        m_ui.searchPanel->foldScripts() || (panesShowConverted() && m_shownScript.converting());
     return dialogOptions;
 }
 
@@ -140,7 +143,7 @@ void MainWindow::onFindNext() {
 
 void MainWindow::onReplace() {
     const QTextEdit* pane = activeEditorPane();
-    if (pane == nullptr || pane->isReadOnly()) {
+    if (pane == nullptr || pane->isReadOnly() || panesShowConverted()) {
         return;
     }
     ReplaceDialog& dialog = replaceDialog();
@@ -169,7 +172,9 @@ void MainWindow::replaceInActiveEditor(bool all) {
     // A pane that became read-only while the dialog stayed open (the mode,
     // another library or the search view) is not changed: its text could
     // never be stored and would only hide the library's text.
-    if (pane == nullptr || dialog.findText().isEmpty() || pane->isReadOnly()) {
+    // Nor is converted text: replacing in it would store the conversion.
+    if (pane == nullptr || dialog.findText().isEmpty() || pane->isReadOnly() ||
+        panesShowConverted()) {
         return;
     }
     PaneEditor editor(pane);

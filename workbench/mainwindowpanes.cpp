@@ -81,13 +81,13 @@ void MainWindow::showCurrentEntry() {
         const platform::WaitCursor wait;
         m_model.setEntryIndex(row);
         m_shownRow = row;
-        showTexts(m_model.EntryTexts(row));
+        showTexts(m_model.EntryTexts(row), row);
         updatePaneWritability();
     } else {
         resetScrollBars();
         const platform::WaitCursor wait;
         m_shownRow = row;
-        showTexts(m_model.ResultTexts(row));
+        showTexts(m_model.ResultTexts(row), row);
     }
     clearModifiedMarks();
 }
@@ -102,7 +102,7 @@ void MainWindow::showPreface() {
         return;
     }
     storeEdits();
-    showTexts(m_model.EntryTexts(-1));
+    showTexts(m_model.EntryTexts(-1), -1);
     clearModifiedMarks();
     m_model.setEntryIndex(-1);
     m_shownRow = -1;
@@ -268,10 +268,16 @@ void MainWindow::switchMode(int index) {
         m_ui.actionReadOnly->setChecked(true);
         m_settings.SettingsAccess("d", kSetSection, "ZhiDu");
         setPanesWritable(false);
+        // Stored by now: the panes may show the 显示 script again.
+        reshowPaneTexts();
+        syncScriptNotice();
     } else if (index == 1) {
         m_model.setMode(Mode::ReadWrite);
         m_ui.actionReadWrite->setChecked(true);
         m_settings.SettingsAccess("w", kSetSection, "ZhiDu", "1");
+        // The stored text goes into the panes before they can be edited.
+        reshowPaneTexts();
+        syncScriptNotice();
         updatePaneWritability();
     }
 }
@@ -297,9 +303,14 @@ void MainWindow::setPaneText(QTextEdit* pane, const std::u16string& text) {
     document->setModified(false);
 }
 
-void MainWindow::showTexts(const PaneTexts& texts) {
-    setPaneText(m_ui.mainText, texts.mainText);
-    setPaneText(m_ui.noteText, texts.note);
+void MainWindow::showTexts(const PaneTexts& texts, int row) {
+    // Converted only where the panes cannot be edited (panesShowConverted):
+    // an editable pane holds the stored text, so storing it stores no
+    // conversion.
+    const PaneTexts shown = shownPaneTexts(texts);
+    setPaneText(m_ui.mainText, shown.mainText);
+    setPaneText(m_ui.noteText, shown.note);
+    showHeading(row, texts.note);
 }
 
 void MainWindow::clearPanes() {

@@ -2,7 +2,9 @@
 
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/entryheading.h"
 #include "workbench/searchpanel.h"
+#include "workbench/shownscript.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -192,6 +194,19 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     actionTextBackground =
         makeAction(window, "actionTextBackground", QStringLiteral("改变文本背景色"));
     settingsMenu->addActions({actionMainTextFont, actionNoteFont, actionTextBackground});
+    settingsMenu->addSeparator();
+    scriptMenu = settingsMenu->addMenu(QStringLiteral("显示"));
+    scriptMenu->setObjectName(QStringLiteral("scriptMenu"));
+    scriptGroup = new QActionGroup(window);
+    actionShowOriginal = makeAction(window, "actionShowOriginal", QStringLiteral("原文"));
+    actionShowSimplified = makeAction(window, "actionShowSimplified", QStringLiteral("简体"));
+    actionShowTraditional = makeAction(window, "actionShowTraditional", QStringLiteral("繁体"));
+    for (QAction* item : {actionShowOriginal, actionShowSimplified, actionShowTraditional}) {
+        item->setCheckable(true);
+        scriptGroup->addAction(item);
+        scriptMenu->addAction(item);
+    }
+    actionShowOriginal->setChecked(true);
 
     skinMenu = menuBar->addMenu(QStringLiteral("界面[&I]"));
     skinMenu->setObjectName(QStringLiteral("skinMenu"));
@@ -282,7 +297,7 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     auto* selectorLayout = new QHBoxLayout(libraryBar);
     selectorLayout->setContentsMargins(4, 4, 2, 4);
     selectorLayout->setSpacing(2);
-    librarySelector = new QComboBox(libraryBar);
+    librarySelector = new ShownTextComboBox(libraryBar);
     librarySelector->setObjectName(QStringLiteral("librarySelector"));
     librarySelector->setStatusTip(QStringLiteral("库目项"));
     librarySelector->setEditable(false);
@@ -335,14 +350,18 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     mainMarginBottom = makeMargin(mainTextArea, "mainMarginBottom");
     mainMarginTop->setFixedHeight(kMarginHeight);
     mainMarginBottom->setFixedHeight(kMarginHeight);
+    // The heading sits between the top margin and the pane, outside the
+    // pane's document.
+    entryHeading = new EntryHeading(mainTextArea);
     mainGrid->addWidget(mainMarginTop, 0, 0, 1, 3);
-    mainGrid->addWidget(mainMarginLeft, 1, 0);
-    mainGrid->addWidget(mainText, 1, 1);
-    mainGrid->addWidget(mainMarginRight, 1, 2);
-    mainGrid->addWidget(mainMarginBottom, 2, 0, 1, 3);
-    mainGrid->addWidget(mainTextScrollBar, 0, 3, 3, 1);
+    mainGrid->addWidget(entryHeading, 1, 1);
+    mainGrid->addWidget(mainMarginLeft, 1, 0, 2, 1);
+    mainGrid->addWidget(mainText, 2, 1);
+    mainGrid->addWidget(mainMarginRight, 1, 2, 2, 1);
+    mainGrid->addWidget(mainMarginBottom, 3, 0, 1, 3);
+    mainGrid->addWidget(mainTextScrollBar, 0, 3, 4, 1);
     mainGrid->setColumnStretch(1, 1);
-    mainGrid->setRowStretch(1, 1);
+    mainGrid->setRowStretch(2, 1);
 
     // Note: the pane between a top and a bottom margin on notePanel.
     noteArea = new QWidget(textSplitter);
@@ -402,6 +421,12 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     modeSelector->setFixedWidth(kModeSelectorWidth);
     statusBar->addPermanentWidget(lineCounter);
     statusBar->addPermanentWidget(messagePanel);
+    scriptNotice = new QLabel(QStringLiteral("编辑时显示原文"), statusBar);
+    scriptNotice->setObjectName(QStringLiteral("scriptNotice"));
+    scriptNotice->setStatusTip(QStringLiteral("读写模式下正文和备注按存储的原文显示"));
+    scriptNotice->setTextFormat(Qt::PlainText);
+    scriptNotice->hide();
+    statusBar->addPermanentWidget(scriptNotice);
     statusBar->addPermanentWidget(modeSelector);
 }
 

@@ -23,9 +23,11 @@ class QWidget;
 namespace workbench {
 
 class CategoryBar;
+class EntryHeading;
 class MarginPanel;
 class PageArrows;
 class SearchPanel;
+class ShownTextComboBox;
 struct SearchPanelHost;
 
 struct MainWindowUi {
@@ -38,6 +40,7 @@ struct MainWindowUi {
     QMenu* bookmarkMenu = nullptr;      // 书签[&Q]
     QMenu* bookmarkSetupMenu = nullptr; // 书签 ▸ 书签设置
     QMenu* settingsMenu = nullptr;      // 设置[&S]
+    QMenu* scriptMenu = nullptr;        // 设置 ▸ 显示
     QMenu* skinMenu = nullptr;          // 界面[&I]
     QMenu* helpMenu = nullptr;          // 帮助[&H]
 
@@ -78,6 +81,12 @@ struct MainWindowUi {
     QAction* actionNoteFont = nullptr;
     QAction* actionTextBackground = nullptr;
 
+    // The 显示 choice: the script texts are shown in.
+    QActionGroup* scriptGroup = nullptr;
+    QAction* actionShowOriginal = nullptr;    // 原文
+    QAction* actionShowSimplified = nullptr;  // 简体
+    QAction* actionShowTraditional = nullptr; // 繁体
+
     QActionGroup* skinGroup = nullptr;
     QAction* actionSkinHanFeng = nullptr;  // 汉风
     QAction* actionSkinHuiHuang = nullptr; // 辉煌
@@ -114,7 +123,7 @@ struct MainWindowUi {
     // Library column.
     QWidget* libraryColumn = nullptr;
     QWidget* libraryBar = nullptr;
-    QComboBox* librarySelector = nullptr;
+    ShownTextComboBox* librarySelector = nullptr; // shows its names in the 显示 script
     PageArrows* pageArrows = nullptr;
     SearchPanel* searchPanel = nullptr; // in the place of libraryBar in the search view
     QListView* entryList = nullptr;
@@ -128,6 +137,7 @@ struct MainWindowUi {
     MarginPanel* mainMarginRight = nullptr;
     MarginPanel* mainMarginTop = nullptr;
     MarginPanel* mainMarginBottom = nullptr;
+    EntryHeading* entryHeading = nullptr; // title and byline above the main text
     QTextEdit* mainText = nullptr;
     QScrollBar* mainTextScrollBar = nullptr;
     QWidget* noteArea = nullptr;
@@ -141,6 +151,7 @@ struct MainWindowUi {
     QStatusBar* statusBar = nullptr;
     QLabel* lineCounter = nullptr;
     QLabel* messagePanel = nullptr;
+    QLabel* scriptNotice = nullptr; // 编辑时显示原文, while it applies
     QComboBox* modeSelector = nullptr;
 
     /// The eight 操作 items actionNewEntry … actionDeleteEntry, hidden in the search view.

@@ -25,9 +25,18 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return m_titles.at(index.row());
+        const QString& title = m_titles.at(index.row());
+        return m_shownTitle ? m_shownTitle(title) : title;
     }
     return {};
+}
+
+void TitleListModel::setShownTitle(std::function<QString(const QString&)> shown) {
+    m_shownTitle = std::move(shown);
+    if (!m_titles.isEmpty()) {
+        emit dataChanged(index(0), index(int(m_titles.size()) - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
 }
 
 void TitleListModel::clear() {

@@ -34,10 +34,15 @@ public:
     void remove(const std::vector<int>& rows);
     /// Moves row `from` to position `to`; the rows between shift by one.
     void move(int from, int to);
+    /// The titles as stored (decoded), whatever the rows show.
     const QStringList& titles() const { return m_titles; }
+    /// Rows show each title through `shown` (the 显示 script); null: as
+    /// stored. The rows, the selection and the current row stay.
+    void setShownTitle(std::function<QString(const QString&)> shown);
 
 private:
     QStringList m_titles;
+    std::function<QString(const QString&)> m_shownTitle;
 };
 
 /// Adds titles to a TitleListModel in batches.

@@ -1,0 +1,73 @@
+#include "workbench/entrybyline.h"
+
+namespace workbench {
+namespace {
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\u3000' || c == u'\u00a0';
+}
+
+std::u16string_view Trimmed(std::u16string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+/// Whether `line` starts with `label` and a colon; then `value` is the rest,
+/// trimmed and cut.
+bool ValueAfter(std::u16string_view line, std::u16string_view label, std::u16string_view* value) {
+    line = Trimmed(line);
+    if (!line.starts_with(label)) {
+        return false;
+    }
+    line.remove_prefix(label.size());
+    if (line.empty() || (line.front() != u'：' && line.front() != u':')) {
+        return false;
+    }
+    line.remove_prefix(1);
+    *value = Trimmed(line.substr(0, kBylineValueUnits));
+    return true;
+}
+
+} // namespace
+
+EntryByline ReadByline(std::u16string_view note) {
+    EntryByline byline;
+    bool authorSeen = false;
+    bool dynastySeen = false;
+    std::size_t start = 0;
+    for (std::size_t line = 0; line < kBylineLines && start <= note.size(); ++line) {
+        std::size_t end = note.find_first_of(u"\n\u2029", start);
+        if (end == std::u16string_view::npos) {
+            end = note.size();
+        }
+        const std::u16string_view text = note.substr(start, end - start);
+        std::u16string_view value;
+        if (!authorSeen && ValueAfter(text, u"作者", &value)) {
+            byline.author = value;
+            authorSeen = true;
+        } else if (!dynastySeen && ValueAfter(text, u"朝代", &value)) {
+            byline.dynasty = value;
+            dynastySeen = true;
+        }
+        if ((authorSeen && dynastySeen) || end == note.size()) {
+            break;
+        }
+        start = end + 1;
+    }
+    return byline;
+}
+
+std::u16string FormatByline(const EntryByline& byline) {
+    std::u16string text;
+    if (!byline.dynasty.empty()) {
+        text = u"〔" + byline.dynasty + u"〕";
+    }
+    return text + byline.author;
+}
+
+} // namespace workbench
