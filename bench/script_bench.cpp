@@ -5,6 +5,7 @@
 //   - decode_text: decoding the same text from GB18030, for comparison, since
 //     every searched text is decoded before it is folded;
 //   - convert_to_simplified: OpenCC's phrase-aware conversion of the poems;
+//   - convert_one_poem: one poem converted, as the 显示 choice shows an entry;
 //   - search/fold:0 and search/fold:1: the full-text search over a
 //     synthetic collection (3 libraries of 7,000 entries, one in traditional
 //     and two in simplified characters), without and with the fold, for a
@@ -78,6 +79,32 @@ void convert_to_simplified(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
 BENCHMARK(convert_to_simplified)->Unit(benchmark::kMillisecond);
+
+/// One entry as the 显示 choice shows it: the first poem of the corpus of at
+/// least 100 characters (title, author and lines; the counter `units` gives
+/// its length) converted to `to`, in UTF-16 as the panes take it.
+void convert_one_poem(benchmark::State& state) {
+    const std::string text = poems();
+    std::u16string poem;
+    for (std::size_t start = 0; start < text.size() && poem.size() < 100;) {
+        std::size_t end = text.find("\n\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        poem = storage::Utf8ToUtf16(text.substr(start, end - start));
+        start = end + 2;
+    }
+    const auto to = storage::Script(state.range(0));
+    storage::Scripts();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(storage::ConvertScript(poem, to));
+    }
+    state.counters["units"] = double(poem.size());
+}
+BENCHMARK(convert_one_poem)
+    ->Arg(int(storage::Script::Simplified))
+    ->Arg(int(storage::Script::Traditional))
+    ->Unit(benchmark::kMicrosecond);
 
 /// Entries cut from the poems: title, four lines, a note; in simplified
 /// characters when `simplified`.
