@@ -31,7 +31,8 @@ constexpr int kSearchView = 20;
 
 const char* const kLibrary = "唐詩選";
 const char* const kTitle = "靜夜思";
-const char* const kText = "床前看月光，\n疑是地上霜。\n舉頭望山月，\n低頭思故鄉。";
+// As 全唐诗 of the chinese-poetry collection stores it, with 牀 for 床.
+const char* const kText = "牀前看月光，\n疑是地上霜。\n舉頭望山月，\n低頭思故鄉。";
 const char* const kNote = "作者：李白\n朝代：唐";
 
 /// Pane text as the window shows stored text: each line and a line break.
@@ -174,7 +175,7 @@ private slots:
         QCOMPARE(heading()->title(), QStringLiteral("静夜思"));
         QCOMPARE(heading()->byline(), QStringLiteral("〔唐〕李白"));
         // The heading is no part of the pane's text.
-        QVERIFY(mainText().startsWith(QStringLiteral("床前")));
+        QVERIFY(mainText().startsWith(QStringLiteral("床前看月光")));
         // The selector shows the name converted and keeps the stored one.
         QCOMPARE(selector()->shownCurrentText(), QStringLiteral("唐诗选"));
         QCOMPARE(selector()->currentText(), QString::fromUtf8(kLibrary));
@@ -232,7 +233,7 @@ private slots:
         const storage::Container library = windowfixture::ReadLibrary(libraryFile());
         const storage::Lines& lines = library.GetArrayItem(storage::EntryItemIndex(0)).GetList();
         QCOMPARE(lines.size(), std::size_t(4));
-        QCOMPARE(lines[0], windowfixture::Stored("　牀床前看月光，"));
+        QCOMPARE(lines[0], windowfixture::Stored("　牀牀前看月光，"));
         QCOMPARE(lines[2], windowfixture::Stored("舉頭望山月，"));
         QCOMPARE(library.GetArrayItem(storage::EntryItemIndex(0) + 1).GetList().front(),
                  windowfixture::Stored("註：作者：李白"));
