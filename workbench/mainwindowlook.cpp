@@ -101,12 +101,12 @@ void MainWindow::onTextBackground() {
         return;
     }
     m_textBackground = dialog.selectedColor();
-    // The two panes and the panels behind them, margins included; kept
-    // through skin changes, gone at the next start.
+    // The two panes and the panels behind them, margins and the heading
+    // included; kept through skin changes, gone at the next start.
     const QString colour = m_textBackground.name();
     m_ui.mainTextArea->setStyleSheet(
         QStringLiteral("QWidget#mainTextArea, QFrame#mainMarginLeft, QFrame#mainMarginRight, "
-                       "QFrame#mainMarginTop, "
+                       "QFrame#mainMarginTop, QWidget#entryHeading, "
                        "QFrame#mainMarginBottom, QTextEdit#mainText { background: %1; }")
             .arg(colour));
     m_ui.notePanel->setStyleSheet(QStringLiteral("QWidget#notePanel, QFrame#noteMarginTop, "
