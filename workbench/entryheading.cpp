@@ -17,7 +17,6 @@ QLabel* MakeLine(QWidget* parent, const char* name) {
     line->setTextFormat(Qt::PlainText);
     line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     line->setWordWrap(true);
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return line;
 }
 
