@@ -208,6 +208,30 @@ private slots:
         QCOMPARE(windowfixture::SettingValue(*f.collection, "XianShi"), QStringLiteral("0"));
     }
 
+    void renamingInAConvertedViewStartsFromTheStoredTitle() {
+        QVERIFY2(storage::ScriptSupportAvailable(), storage::ScriptSupportError().c_str());
+        writeCollection();
+        QVERIFY(f.openActive());
+        choose(ScriptChoice::Simplified);
+        // The prompt proposes the stored title: taking it as it is changes
+        // nothing (a shown title taken back would rename the entry).
+        f.prompts.expect(testservices::ScriptedPrompts::Kind::Input, {}, false);
+        f.window->onRenameEntry();
+        QVERIFY(!f.window->model().libraryModified());
+        const auto storedTitles = [this] {
+            return f.window->model().StringList().GetArrayItem(storage::kTitleListItem).GetList();
+        };
+        QCOMPARE(storedTitles().front(), windowfixture::Stored(kTitle));
+        QCOMPARE(f.rows().first(), QStringLiteral("静夜思"));
+
+        f.prompts.expect(testservices::ScriptedPrompts::Kind::Input, QStringLiteral("靜夜思二"));
+        f.window->onRenameEntry();
+        QVERIFY(f.window->model().libraryModified());
+        QCOMPARE(storedTitles().front(), windowfixture::Stored("靜夜思二"));
+        QCOMPARE(f.rows().first(), QStringLiteral("静夜思二"));
+        QCOMPARE(heading()->title(), QStringLiteral("静夜思二"));
+    }
+
     void nothingConvertedIsEverWritten_data() {
         QTest::addColumn<ScriptChoice>("choice");
         QTest::newRow("简体") << ScriptChoice::Simplified;
