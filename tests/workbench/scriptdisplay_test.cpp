@@ -192,6 +192,14 @@ private slots:
         f.action("actionSelectAll")->trigger();
         f.action("actionCopy")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), mainText().trimmed());
+        // So does 另存为文本文件: a new file of what is read, like a copy.
+        const QString textFile = f.home->filePath(QStringLiteral("静夜思.txt"));
+        f.fileDialogs.answer(textFile);
+        f.action("actionSaveAsText")->trigger();
+        const windowfixture::Bytes saved = windowfixture::FileBytes(platform::ToPath(textFile));
+        QCOMPARE(std::string(saved.begin(), saved.end()),
+                 windowfixture::Stored(
+                     "床前看月光，\r\n疑是地上霜。\r\n举头望山月，\r\n低头思故乡。\r\n"));
 
         // Another entry, shown converted; then 原文 again.
         f.chooseEntry(1);
