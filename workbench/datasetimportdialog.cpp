@@ -141,7 +141,9 @@ void DatasetImportDialog::onProgress(const DatasetProgress& progress) {
     case DatasetProgress::Stage::Installing:
         m_stage->setText(QStringLiteral("正在放入诗文集……"));
         m_file->clear();
-        m_cancelButton->setEnabled(false); // the categories move in at once
+        // The categories move in at once; a cancel would come too late.
+        m_installing = true;
+        m_cancelButton->setEnabled(false);
         break;
     }
 }
@@ -149,6 +151,9 @@ void DatasetImportDialog::onProgress(const DatasetProgress& progress) {
 void DatasetImportDialog::reject() {
     if (m_outcome != Outcome::Running) {
         QDialog::reject();
+        return;
+    }
+    if (m_installing) {
         return;
     }
     m_cancel = true;

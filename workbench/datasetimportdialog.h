@@ -71,6 +71,7 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancelButton = nullptr;
     bool m_started = false;
+    bool m_installing = false;
     Outcome m_outcome = Outcome::Running;
     DatasetImportResult m_result;
     QString m_error;
