@@ -117,7 +117,17 @@ private slots:
         QCOMPARE(selectorItems(), QStringList{QStringLiteral("甲库")});
         // The new categories are there and read.
         f.click(5);
-        QVERIFY(selectorItems().contains(QStringLiteral("唐诗三百首")));
+        const int row = int(selectorItems().indexOf(QStringLiteral("唐诗三百首")));
+        QVERIFY(row >= 0);
+        f.librarySelector()->setCurrentIndex(row);
+        const storage::Container anthology =
+            windowfixture::ReadLibrary(f.collection->libraryFile(5, "唐诗三百首"));
+        QStringList titles;
+        for (const std::string& title : anthology.GetArrayItem(storage::kTitleListItem).GetList()) {
+            titles << QString::fromStdString(storage::Gb18030ToUtf8(title));
+        }
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(f.rows(), titles);
         f.click(1);
         QCOMPARE(selectorItems().size(), 8);
         QVERIFY(f.window->findChildren<QDialog*>(QStringLiteral("datasetImportDialog")).isEmpty());
