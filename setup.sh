@@ -13,6 +13,8 @@ packages=(
     libopencc-dev libopencc-data
     # EPUB export: writing the archive, checking the books
     libzip-dev epubcheck default-jre-headless
+    # the poetry dataset package: reading its .tgz, checking its sha512
+    libarchive-dev libssl-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
     # running the windows headless and reading Chinese on screen

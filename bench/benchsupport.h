@@ -36,6 +36,7 @@ public:
                               const QString&) override {
         fail(title);
     }
+    QString existingFolder(const QString& title, const QString&) override { fail(title); }
 
 private:
     [[noreturn]] static void fail(const QString& text) {

@@ -56,4 +56,18 @@ QStringList QtFileDialogs::openFileNames(const QString& title, const QString& fo
     return paths;
 }
 
+QString QtFileDialogs::existingFolder(const QString& title, const QString& folder) {
+    QFileDialog dialog(m_parent ? m_parent.data() : QApplication::activeWindow(), title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
 } // namespace platform

@@ -28,6 +28,10 @@ public:
     /// empty list when the user cancels.
     virtual QStringList openFileNames(const QString& title, const QString& folder,
                                       const QString& fileName, const QString& filter) = 0;
+    /// A dialog titled `title` choosing an existing folder, starting in
+    /// `folder` (the current folder when empty). Returns the chosen folder, or
+    /// the empty string when the user cancels.
+    virtual QString existingFolder(const QString& title, const QString& folder) = 0;
 };
 
 /// `filter` ("description|pattern|…") in the form Qt's file dialogs take
@@ -41,8 +45,9 @@ public:
 
     QString saveFileName(const QString& title, const QString& folder, const QString& fileName,
                          const QString& filter) override;
-    QStringList openFileNames(const QString& title, const QString& folder,
-                              const QString& fileName, const QString& filter) override;
+    QStringList openFileNames(const QString& title, const QString& folder, const QString& fileName,
+                              const QString& filter) override;
+    QString existingFolder(const QString& title, const QString& folder) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -15,6 +15,7 @@ set -euo pipefail
 
 readonly package=chinese-poetry
 readonly version=2.0.1
+# The same value as kPinnedIntegrity in storage/poetrypackage.h (导入诗词数据集).
 readonly integrity='sha512-KtYARvV7CWNtax0na9+Jn6PlhGgSoid7PWyDzXI4KsCEm2odZcqEQyval5koaLygZnM/EQ3lfJ//25K8p3uHNg=='
 
 die() {

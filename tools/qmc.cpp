@@ -21,13 +21,15 @@
 #include "ebook/ebookexport.h"
 #include "platform/paths.h"
 #include "storage/casepath.h"
+#include "storage/errors.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
+#include "storage/poetryimport.h"
 #include "storage/textcodec.h"
-#include "tools/poetryimport.h"
 #include "tools/qmcepub.h"
 #include "tools/qmcjson.h"
 #include "tools/qmcscript.h"
+#include "workbench/datasetimport.h"
 
 #include <csignal>
 #include <cstdio>
@@ -106,6 +108,13 @@ int importPoetry(const std::vector<std::string>& args) {
     }
     const poetryimport::ImportSummary summary = poetryimport::ImportPoetry(
         args[0], args[1], [](const std::string& line) { std::cerr << "qmc: " << line << '\n'; });
+    // The new collection's first start opens 唐诗三百首 (unless it already
+    // has a settings file); the collection is complete without it.
+    try {
+        workbench::SeedWelcomeSettings(args[1], summary.welcome);
+    } catch (const storage::Error& e) {
+        std::cerr << "qmc: 未能写入首次启动的阅读位置：" << e.what() << '\n';
+    }
     std::cout << "导入完成：共 " << summary.libraries << " 个库，" << summary.entries
               << " 篇，写入“" << args[1] << "”。\n";
     std::cout.flush();

@@ -165,6 +165,8 @@ public:
     void onExportLibrary();
     void onImportTextFiles();
     void onSaveAsText();
+    /// 导入诗词数据集... (mainwindowdataset.cpp).
+    void onImportDataset();
 
 private:
     void connectLibraryHandlers();

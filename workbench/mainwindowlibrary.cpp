@@ -54,6 +54,7 @@ void MainWindow::connectLibraryHandlers() {
     bind({m_ui.actionImportLibraries}, &MainWindow::onImportLibraries);
     bind({m_ui.actionExportLibrary}, &MainWindow::onExportLibrary);
     bind({m_ui.actionImportTextFiles}, &MainWindow::onImportTextFiles);
+    bind({m_ui.actionImportDataset}, &MainWindow::onImportDataset);
     bind({m_ui.actionSaveAsText}, &MainWindow::onSaveAsText);
 }
 

@@ -116,10 +116,14 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
         makeAction(window, "actionExportLibrary", QStringLiteral("导出当前诗词库..."));
     actionExportEbook =
         makeAction(window, "actionExportEbook", QStringLiteral("导出库为电子书..."));
+    actionImportDataset =
+        makeAction(window, "actionImportDataset", QStringLiteral("导入诗词数据集..."));
     fileMenu->addActions(
         {actionSaveAsText, actionImportTextFiles, actionImportLibraries, actionExportLibrary});
     fileMenu->addSeparator();
     fileMenu->addAction(actionExportEbook);
+    fileMenu->addSeparator();
+    fileMenu->addAction(actionImportDataset);
 
     operateMenu = menuBar->addMenu(QStringLiteral("操作[&O]"));
     operateMenu->setObjectName(QStringLiteral("operateMenu"));

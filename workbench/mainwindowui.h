@@ -49,6 +49,7 @@ struct MainWindowUi {
     QAction* actionImportLibraries = nullptr;
     QAction* actionExportLibrary = nullptr;
     QAction* actionExportEbook = nullptr; // also in libraryMenu
+    QAction* actionImportDataset = nullptr;
 
     QAction* actionSaveLibrary = nullptr;
     QActionGroup* modeGroup = nullptr;

@@ -48,6 +48,20 @@ public:
         return paths;
     }
 
+    /// The next folder dialog answers `path` (empty: the user cancels).
+    void answerFolder(QString path) { m_folderAnswers.push_back(std::move(path)); }
+
+    QString existingFolder(const QString& title, const QString& folder) override {
+        calls.append({title, folder, {}, {}});
+        if (m_folderAnswers.empty()) {
+            problems << QStringLiteral("unexpected folder dialog: ") + title;
+            return {};
+        }
+        QString path = m_folderAnswers.front();
+        m_folderAnswers.pop_front();
+        return path;
+    }
+
     /// Unexpected dialogs and answers never asked for.
     QStringList allProblems() const {
         QStringList all = problems;
@@ -56,6 +70,9 @@ public:
         }
         for (std::size_t i = 0; i < m_openAnswers.size(); ++i) {
             all << QStringLiteral("an expected open dialog did not come");
+        }
+        for (std::size_t i = 0; i < m_folderAnswers.size(); ++i) {
+            all << QStringLiteral("an expected folder dialog did not come");
         }
         return all;
     }
@@ -66,6 +83,7 @@ public:
         problems.clear();
         m_answers.clear();
         m_openAnswers.clear();
+        m_folderAnswers.clear();
     }
 
     QList<Call> calls;
@@ -74,6 +92,7 @@ public:
 private:
     std::deque<QString> m_answers;
     std::deque<QStringList> m_openAnswers;
+    std::deque<QString> m_folderAnswers;
 };
 
 } // namespace testservices

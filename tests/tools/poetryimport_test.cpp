@@ -8,10 +8,11 @@
 #include "storage/container.h"
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
+#include "storage/poetryimport.h"
 #include "storage/textcodec.h"
-#include "tools/poetryimport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -115,6 +116,20 @@ std::string titleOf(const Json& object, const char* key) {
     title.erase(0, title.find_first_not_of(' '));
     title.erase(title.find_last_not_of(' ') + 1);
     return title.empty() ? "无题" : title;
+}
+
+/// A Song ci's title in the collection: its tune, "·" and its first line up
+/// to the first Chinese punctuation mark (the fixture's ci have no titles of
+/// their own).
+std::string ciTitleOf(const Json& ci) {
+    const std::string tune = ci["rhythmic"].get<std::string>();
+    const std::string first =
+        ci["paragraphs"].empty() ? "" : ci["paragraphs"][0].get<std::string>();
+    std::size_t end = first.size();
+    for (const char* mark : {"，", "。", "、", "；", "：", "？", "！"}) {
+        end = std::min(end, first.find(mark));
+    }
+    return first.empty() ? tune : tune + "·" + first.substr(0, end);
 }
 
 /// Paragraphs as lines; no paragraphs is one empty line.
@@ -252,7 +267,7 @@ struct FlatCase {
     int category;
     const char* library;
     std::vector<const char*> files; ///< in the order the library holds them
-    const char* titleKey;
+    const char* titleKey;           ///< "rhythmic": a Song ci, see ciTitleOf
     const char* textKey;
     const char* authorKey; ///< nullptr when the file names no author
 };
@@ -315,7 +330,9 @@ TEST_F(PoetryImport, PoemsAreImportedWhole) {
         std::vector<Expected> expected;
         for (const char* file : c.files) {
             for (const Json& poem : fixtureJson(file)) {
-                Expected e{titleOf(poem, c.titleKey), linesOf(poem[c.textKey]), {}};
+                const bool ci = std::string_view(c.titleKey) == "rhythmic";
+                Expected e{
+                    ci ? ciTitleOf(poem) : titleOf(poem, c.titleKey), linesOf(poem[c.textKey]), {}};
                 if (c.authorKey) {
                     e.noteHas.push_back("作者：" + poem[c.authorKey].get<std::string>());
                 }
@@ -560,6 +577,73 @@ TEST_F(PoetryImport, TitlesBecomeOneLineAndMissingOnesAreUntitled) {
     EXPECT_EQ(load(3, "御定全唐诗·卷001-002").title(2), broken.substr(0, broken.size() - 2));
 }
 
+// Song ci that the dataset names only by their tune are told apart by their
+// first phrase; the author stays in the note.
+TEST_F(PoetryImport, SongCiAreTitledByTuneAndFirstPhrase) {
+    const Library ci = load(1, "全宋词");
+    EXPECT_EQ(ci.title(0), "导引·气和玉烛");
+    EXPECT_EQ(ci.title(1), "浣溪沙·软草平莎过雨新");
+    const Lines note = ci.note(1);
+    EXPECT_NE(std::find(note.begin(), note.end(), "作者：苏轼"), note.end());
+    EXPECT_EQ(load(1, "宋词三百首").title(0), "湘春夜月·近清明");
+    // The Five Dynasties anthologies title their ci already.
+    EXPECT_EQ(load(3, "花间集").title(1),
+              fixtureJson("wudaishici/huajianji/huajianji-1-juan.json")[0]["title"]);
+}
+
+TEST(DistinctCiTitle, TuneAndFirstPhraseWhereTheTitleIsOnlyTheTune) {
+    struct Case {
+        const char* title;
+        const char* tune;
+        Lines text;
+        const char* expected;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"", "浣溪沙", {"山下兰芽短浸溪，松间沙路净无泥。"}, "浣溪沙·山下兰芽短浸溪", "no title"},
+        {"浣溪沙",
+         "浣溪沙",
+         {"山下兰芽短浸溪，松间沙路净无泥。"},
+         "浣溪沙·山下兰芽短浸溪",
+         "title equal to the tune"},
+        {" 浣溪沙 ", "浣溪沙", {"a。b"}, "浣溪沙·a", "equal but for blanks"},
+        {"浣溪沙·游蕲水清泉寺",
+         "浣溪沙",
+         {"山下兰芽短浸溪，"},
+         "浣溪沙·游蕲水清泉寺",
+         "a title of its own is kept"},
+        {"", "念奴娇", {"大江东去。"}, "念奴娇·大江东去", "。"},
+        {"", "如梦令", {"常记溪亭日暮、沉醉不知归路"}, "如梦令·常记溪亭日暮", "、"},
+        {"", "a", {"一二；三"}, "a·一二", "；"},
+        {"", "a", {"一二：三"}, "a·一二", "："},
+        {"", "a", {"一二？三"}, "a·一二", "？"},
+        {"", "a", {"一二！三"}, "a·一二", "！"},
+        {"", "a", {"一二,三"}, "a·一二", "ASCII comma"},
+        {"", "a", {"一二.三"}, "a·一二", "ASCII full stop"},
+        {"", "a", {"一二;三:四"}, "a·一二", "ASCII semicolon"},
+        {"", "a", {"一二:三"}, "a·一二", "ASCII colon"},
+        {"", "a", {"一二?三"}, "a·一二", "ASCII question mark"},
+        {"", "a", {"一二!三"}, "a·一二", "ASCII exclamation mark"},
+        {"", "a", {"一二\u3000三"}, "a·一二", "full-width space"},
+        {"", "a", {"\u3000 一二，三"}, "a·一二", "blanks before the phrase"},
+        {"", "a", {"一二三四"}, "a·一二三四", "no punctuation: the whole line"},
+        {"", "a", {"", "  ", "一二，三"}, "a·一二", "the first line that is not blank"},
+        {"", "a", {"，一二"}, "a", "punctuation first: the tune alone"},
+        {"", "a", {}, "a", "no text: the tune alone"},
+        {"", "", {"一二，三"}, "", "no tune: the title as it is (无题 later)"},
+        {"", "a", {"𨣧一，二"}, "a·𨣧一", "a character outside the BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(poetryimport::DistinctCiTitle(c.title, c.tune, c.text), c.expected);
+    }
+}
+
+TEST_F(PoetryImport, TheWelcomeIsTheFirstPoemOfTheTangAnthology) {
+    EXPECT_EQ(s_summary.welcome, (poetryimport::LibraryPlace{5, 5}));
+    EXPECT_EQ(catalogOf(root(), 5).at(5), "唐诗三百首");
+}
+
 TEST_F(PoetryImport, LongTitlesAreKeptWholeInTheTitleList) {
     const std::string title = fixtureJson("quantangshi/poet.tang.2000.json")[0]["title"];
     ASSERT_GT(gb(title).size(), 255u);
@@ -709,6 +793,58 @@ TEST(PoetryImportFailures, ABadFileStopsTheImportAndNothingIsListed) {
         fs::copy_file(fixture() / c.file, damaged);
         EXPECT_EQ(ImportPoetry(package, root).libraries, 33u);
     }
+}
+
+// Every dataset file is reported once before it is read, counted against a
+// total known from the start; a last report says all are read.
+TEST(PoetryImportProgress, EveryFileIsCountedOnce) {
+    testsupport::TempDir dir;
+    std::vector<poetryimport::FileProgress> steps;
+    poetryimport::ImportControl control;
+    control.fileProgress = [&](const poetryimport::FileProgress& step) { steps.push_back(step); };
+    ImportPoetry(fixture(), dir / "root", control);
+    std::set<std::string> datasetFiles;
+    for (const auto& item : fs::recursive_directory_iterator(fixture())) {
+        if (item.is_regular_file()) {
+            datasetFiles.insert(fs::relative(item.path(), fixture()).generic_string());
+        }
+    }
+    ASSERT_EQ(steps.size(), datasetFiles.size() + 1);
+    std::set<std::string> reported;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].done, i);
+        EXPECT_EQ(steps[i].total, datasetFiles.size());
+        if (i + 1 < steps.size()) {
+            EXPECT_TRUE(reported.insert(steps[i].file).second) << steps[i].file;
+        }
+    }
+    EXPECT_EQ(reported, datasetFiles);
+    EXPECT_EQ(steps.back().file, "");
+}
+
+// A cancel between two files removes what was written, like a failure, at
+// any point; a later import into the same root goes through.
+TEST(PoetryImportProgress, ACancelLeavesNothingBehind) {
+    testsupport::TempDir dir;
+    const fs::path root = dir / "root";
+    for (std::size_t stopAt : {std::size_t{0}, std::size_t{7}, std::size_t{49}}) {
+        SCOPED_TRACE(stopAt);
+        std::atomic<bool> cancel = false;
+        std::size_t reads = 0;
+        poetryimport::ImportControl control;
+        control.cancel = &cancel;
+        control.fileProgress = [&](const poetryimport::FileProgress& step) {
+            reads = step.done;
+            if (step.done == stopAt) {
+                cancel = true;
+            }
+        };
+        EXPECT_THROW(ImportPoetry(fixture(), root, control), poetryimport::ImportCancelled);
+        EXPECT_EQ(reads, stopAt);
+        EXPECT_EQ(filesBelow(root), std::vector<fs::path>{});
+    }
+    EXPECT_EQ(ImportPoetry(fixture(), root).libraries, 33u);
 }
 
 TEST(PoetryImportFailures, AnExistingCollectionIsNeverOverwritten) {

@@ -1,4 +1,4 @@
-#include "tools/poetryimport.h"
+#include "storage/poetryimport.h"
 
 #include "storage/catalog.h"
 #include "storage/container.h"
@@ -140,6 +140,48 @@ std::string oneLine(std::string text) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
+}
+
+/// Blanks before a ci's first phrase: ASCII blank, tab, full-width space.
+constexpr std::string_view kLeadingBlanks[] = {" ", "\t", "\u3000"};
+/// What ends a ci's first phrase.
+constexpr std::string_view kPhraseEnds[] = {"，", "。", "、", "；", "：", "？", "！",
+                                            ",",  ".",  ";",  ":",  "?",  "!",  "\u3000"};
+
+/// The length of the UTF-8 sequence starting with `lead` (1 for a stray byte).
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0) {
+        return 4;
+    }
+    if (lead >= 0xE0) {
+        return 3;
+    }
+    if (lead >= 0xC0) {
+        return 2;
+    }
+    return 1;
+}
+
+std::string_view firstPhrase(std::string_view line) {
+    for (bool skipped = true; skipped && !line.empty();) {
+        skipped = false;
+        for (std::string_view blank : kLeadingBlanks) {
+            if (line.starts_with(blank)) {
+                line.remove_prefix(blank.size());
+                skipped = true;
+            }
+        }
+    }
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::string_view rest = line.substr(at);
+        if (std::any_of(std::begin(kPhraseEnds), std::end(kPhraseEnds),
+                        [&](std::string_view end) { return rest.starts_with(end); })) {
+            break;
+        }
+        at += std::min(sequenceLength(static_cast<unsigned char>(line[at])), rest.size());
+    }
+    return storage::TrimBlanks(line.substr(0, at));
 }
 
 // --- reading dataset files ----------------------------------------------------
@@ -356,9 +398,11 @@ Entry shiEntry(const Node& poem, std::string_view dynasty) {
     return entry;
 }
 
-/// A Song ci: the tune name is its title.
+/// A Song ci, titled by DistinctCiTitle.
 Entry ciEntry(const Node& poem) {
-    Entry entry{poem.optString("rhythmic"), poem.at("paragraphs").text(), {}};
+    Lines text = poem.at("paragraphs").text();
+    std::string title = DistinctCiTitle(poem.optString("title"), poem.optString("rhythmic"), text);
+    Entry entry{std::move(title), std::move(text), {}};
     entry.note = Note()
                      .add("作者", poem.optString("author"))
                      .add("朝代", "宋")
@@ -488,6 +532,12 @@ struct Category {
     std::string_view label;
 };
 
+/// The dataset files the import reads by name: all but the numbered volumes
+/// of 全唐诗, 全宋诗, 全宋词 and 御定全唐诗, which are counted when listed.
+/// With those, the total of the file progress (a test checks that an import
+/// reads exactly that many).
+constexpr std::size_t kNamedFiles = 40;
+
 constexpr Category kCategories[] = {
     {1, "诗词库"}, {2, "经典库"}, {3, "合集库"}, {4, "扩展库"}, {5, "教育库"},
     {6, "收藏库"}, {7, "国外库"}, {8, "名著库"}, {9, "用户库"}, {10, "励志库"},
@@ -495,13 +545,20 @@ constexpr Category kCategories[] = {
 
 class Importer {
 public:
-    Importer(fs::path dist, fs::path root, const ProgressFn& progress)
-        : m_dist(std::move(dist)), m_root(std::move(root)), m_progress(progress) {}
+    Importer(fs::path dist, fs::path root, const ImportControl& control)
+        : m_dist(std::move(dist)), m_root(std::move(root)), m_control(control) {}
 
     ImportSummary run() {
         refuseExistingCollection();
+        m_tangVolumes = volumeFiles(m_dist, "quantangshi", "poet.tang.");
+        m_songVolumes = volumeFiles(m_dist, "quantangshi", "poet.song.");
+        m_ciVolumes = volumeFiles(m_dist, "songci", "ci.song.");
+        m_yudingVolumes = volumeFiles(m_dist, "yudingquantangshi/json", "");
+        m_filesTotal = kNamedFiles + m_tangVolumes.size() + m_songVolumes.size() +
+                       m_ciVolumes.size() + m_yudingVolumes.size();
         try {
             for (const Category& category : kCategories) {
+                m_category = category.number;
                 m_folder = folderOf(category.number);
                 m_names.clear();
                 const std::size_t entriesBefore = m_summary.entries;
@@ -530,12 +587,14 @@ public:
                 m_catalogs.push_back({m_folder, m_names});
                 report(category, m_names.size(), m_summary.entries - entriesBefore);
             }
+            checkCancel();
             // Last to first: the first category's catalog marks a finished import.
             for (auto it = m_catalogs.rbegin(); it != m_catalogs.rend(); ++it) {
                 const fs::path catalog = storage::CatalogPath(it->first);
                 storage::RewriteCatalog(catalog, storage::kCatalogSection, it->second);
                 m_writtenCatalogs.push_back(catalog);
             }
+            reportFile({});
         } catch (...) {
             removeWrittenFiles();
             throw;
@@ -546,20 +605,20 @@ public:
 private:
     // 诗词库: the Tang and Song shi by dataset volume, the Song ci.
     void poems() {
-        shiVolumes("poet.tang.", "全唐诗", "唐");
+        shiVolumes(m_tangVolumes, "全唐诗", "唐");
         {
             Library library("全唐诗·补录");
-            const DataFile file(m_dist, "quantangshi/唐诗补录.json");
+            const DataFile file = open("quantangshi/唐诗补录.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add(shiEntry(poem, "唐"));
             }
             save(library, {"全唐诗", "补录", file.relative(), "首", {}});
         }
-        shiVolumes("poet.song.", "全宋诗", "宋");
+        shiVolumes(m_songVolumes, "全宋诗", "宋");
         {
             Library library("全宋词");
-            for (const VolumeFile& volume : volumeFiles(m_dist, "songci", "ci.song.")) {
-                const DataFile file(m_dist, volume.relative);
+            for (const VolumeFile& volume : m_ciVolumes) {
+                const DataFile file = open(volume.relative);
                 for (const Node& poem : Node::Root(file).elements()) {
                     library.add(ciEntry(poem));
                 }
@@ -568,7 +627,7 @@ private:
         }
         {
             Library library("宋词三百首");
-            const DataFile file(m_dist, "songci/宋词三百首.json");
+            const DataFile file = open("songci/宋词三百首.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add(ciEntry(poem));
             }
@@ -576,14 +635,13 @@ private:
         }
     }
 
-    void shiVolumes(std::string_view prefix, const std::string& collection,
+    void shiVolumes(const std::vector<VolumeFile>& volumes, const std::string& collection,
                     std::string_view dynasty) {
-        const std::vector<VolumeFile> volumes = volumeFiles(m_dist, "quantangshi", prefix);
         const int width = widthFor(volumes.size());
         for (std::size_t i = 0; i < volumes.size(); ++i) {
             Library library(collection + "·第" + padded(i + 1, width) + "册");
             {
-                const DataFile file(m_dist, volumes[i].relative);
+                const DataFile file = open(volumes[i].relative);
                 for (const Node& poem : Node::Root(file).elements()) {
                     library.add(shiEntry(poem, dynasty));
                 }
@@ -599,7 +657,7 @@ private:
     void classics() {
         {
             Library library("诗经");
-            const DataFile file(m_dist, "shijing/shijing.json");
+            const DataFile file = open("shijing/shijing.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 const std::string origin =
                     joined({poem.optString("chapter"), poem.optString("section")}, "·");
@@ -610,7 +668,7 @@ private:
         }
         {
             Library library("楚辞");
-            const DataFile file(m_dist, "chuci/chuci.json");
+            const DataFile file = open("chuci/chuci.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add({poem.optString("title"), poem.at("content").text(),
                              Note()
@@ -622,7 +680,7 @@ private:
         }
         {
             Library library("论语");
-            const DataFile file(m_dist, "lunyu/lunyu.json");
+            const DataFile file = open("lunyu/lunyu.json");
             addChapters(library, Node::Root(file), Note());
             save(library, {"论语", "", file.relative(), "篇", {}});
         }
@@ -633,7 +691,7 @@ private:
                 {"sishuwujing/zhongyong.json", "中庸"},
                 {"sishuwujing/mengzi.json", "孟子"}};
             for (const auto& [relative, book] : books) {
-                const DataFile file(m_dist, std::string(relative));
+                const DataFile file = open(std::string(relative));
                 Note note;
                 note.add("出处", book);
                 // 大学 and 中庸 are one part each, 孟子 a list of them.
@@ -653,7 +711,7 @@ private:
     void anthologies() {
         {
             Library library("元曲");
-            const DataFile file(m_dist, "yuanqu/yuanqu.json");
+            const DataFile file = open("yuanqu/yuanqu.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add({poem.optString("title"), poem.at("paragraphs").text(),
                              Note()
@@ -673,7 +731,7 @@ private:
                 {"huajianji-8-juan.json", "卷八"},  {"huajianji-9-juan.json", "卷九"},
                 {"huajianji-x-juan.json", "卷十"}};
             for (const auto& [name, volume] : volumes) {
-                const DataFile file(m_dist, "wudaishici/huajianji/" + std::string(name));
+                const DataFile file = open("wudaishici/huajianji/" + std::string(name));
                 for (const Node& poem : Node::Root(file).elements()) {
                     library.add(wudaiEntry(poem, volume));
                 }
@@ -684,18 +742,18 @@ private:
             Library library("南唐二主词");
             Lines about;
             {
-                const DataFile intro(m_dist, "wudaishici/nantang/intro.json");
+                const DataFile intro = open("wudaishici/nantang/intro.json");
                 about = Node::Root(intro).optText("desc");
             }
             {
-                const DataFile authors(m_dist, "wudaishici/nantang/authors.json");
+                const DataFile authors = open("wudaishici/nantang/authors.json");
                 for (const Node& author : Node::Root(authors).elements()) {
                     const Lines bio =
                         Note().add(author.at("name").string(), author.optString("desc")).take();
                     about.insert(about.end(), bio.begin(), bio.end());
                 }
             }
-            const DataFile file(m_dist, "wudaishici/nantang/poetrys.json");
+            const DataFile file = open("wudaishici/nantang/poetrys.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add(wudaiEntry(poem, ""));
             }
@@ -703,7 +761,7 @@ private:
         }
         {
             Library library("曹操诗集");
-            const DataFile file(m_dist, "caocaoshiji/caocao.json");
+            const DataFile file = open("caocaoshiji/caocao.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add({poem.optString("title"), poem.at("paragraphs").text(),
                              Note().add("作者", "曹操").take()});
@@ -712,7 +770,7 @@ private:
         }
         {
             Library library("纳兰性德诗集");
-            const DataFile file(m_dist, "nalanxingde/纳兰性德诗集.json");
+            const DataFile file = open("nalanxingde/纳兰性德诗集.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add({poem.optString("title"), poem.at("para").text(),
                              Note().add("作者", poem.optString("author")).take()});
@@ -721,7 +779,7 @@ private:
         }
         {
             Library library("水墨唐诗");
-            const DataFile file(m_dist, "shuimotangshi/shuimotangshi.json");
+            const DataFile file = open("shuimotangshi/shuimotangshi.json");
             for (const Node& poem : Node::Root(file).elements()) {
                 library.add({poem.optString("title"), poem.at("paragraphs").text(),
                              Note()
@@ -737,13 +795,13 @@ private:
     /// 御定全唐诗: one file per volume, a hundred volumes to a library. The
     /// poet's biography, repeated with each poem, is left out.
     void yuding() {
-        const std::vector<VolumeFile> volumes = volumeFiles(m_dist, "yudingquantangshi/json", "");
+        const std::vector<VolumeFile>& volumes = m_yudingVolumes;
         const int width = widthFor(volumes.size());
         for (std::size_t first = 0; first < volumes.size(); first += kYudingVolumesPerLibrary) {
             const std::size_t last = std::min(first + kYudingVolumesPerLibrary, volumes.size());
             Library library("御定全唐诗·卷" + padded(first + 1, width) + "-" + padded(last, width));
             for (std::size_t i = first; i < last; ++i) {
-                const DataFile file(m_dist, volumes[i].relative);
+                const DataFile file = open(volumes[i].relative);
                 for (const Node& poem : Node::Root(file).elements()) {
                     library.add({poem.optString("title"), poem.at("paragraphs").text(),
                                  Note()
@@ -770,7 +828,7 @@ private:
             Library library("三字经");
             for (const char* relative :
                  {"mengxue/sanzijing-traditional.json", "mengxue/sanzijing-new.json"}) {
-                const DataFile file(m_dist, relative);
+                const DataFile file = open(relative);
                 const Node book = Node::Root(file);
                 const std::string edition = book.optString("tags");
                 std::string title = book.optString("title");
@@ -787,7 +845,7 @@ private:
         }
         {
             Library library("百家姓");
-            const DataFile file(m_dist, "mengxue/baijiaxing.json");
+            const DataFile file = open("mengxue/baijiaxing.json");
             const Node book = Node::Root(file);
             Lines origins;
             if (const auto list = book.find("origin")) {
@@ -806,7 +864,7 @@ private:
         }
         {
             Library library("千字文");
-            const DataFile file(m_dist, "mengxue/qianziwen.json");
+            const DataFile file = open("mengxue/qianziwen.json");
             const Node book = Node::Root(file);
             library.add({book.optString("title"), book.at("paragraphs").text(),
                          Note()
@@ -818,7 +876,7 @@ private:
         }
         {
             Library library("弟子规");
-            const DataFile file(m_dist, "mengxue/dizigui.json");
+            const DataFile file = open("mengxue/dizigui.json");
             const Node book = Node::Root(file);
             Note note;
             note.add("作者", book.optString("author"));
@@ -831,7 +889,7 @@ private:
         volumedChapters("幼学琼林", "mengxue/youxueqionglin.json");
         {
             Library library("增广贤文");
-            const DataFile file(m_dist, "mengxue/zengguangxianwen.json");
+            const DataFile file = open("mengxue/zengguangxianwen.json");
             const Node book = Node::Root(file);
             Note note;
             note.add("作者", book.optString("author"));
@@ -840,7 +898,7 @@ private:
         }
         {
             Library library("朱子家训");
-            const DataFile file(m_dist, "mengxue/zhuzijiaxun.json");
+            const DataFile file = open("mengxue/zhuzijiaxun.json");
             const Node book = Node::Root(file);
             library.add({book.optString("title"), book.at("paragraphs").text(),
                          Note().add("作者", book.optString("author")).take()});
@@ -848,7 +906,7 @@ private:
         }
         {
             Library library("文字蒙求");
-            const DataFile file(m_dist, "mengxue/wenzimengqiu.json");
+            const DataFile file = open("mengxue/wenzimengqiu.json");
             const Node book = Node::Root(file);
             const std::string author = book.optString("author");
             if (const auto preface = book.find("preface")) {
@@ -866,7 +924,7 @@ private:
     /// cycle may hold its numbered parts as groups.
     void typedPoems(const std::string& name, const std::string& relative) {
         Library library(name);
-        const DataFile file(m_dist, relative);
+        const DataFile file = open(relative);
         for (const Node& group : Node::Root(file).at("content").elements()) {
             const std::string form = group.optString("type");
             for (const Node& poem : group.at("content").elements()) {
@@ -883,7 +941,7 @@ private:
     /// A primer in volumes of chapters ({title, content: [{chapter, paragraphs}]}).
     void volumedChapters(const std::string& name, const std::string& relative) {
         Library library(name);
-        const DataFile file(m_dist, relative);
+        const DataFile file = open(relative);
         const Node book = Node::Root(file);
         const std::string author = book.optString("author");
         for (const Node& volume : book.at("content").elements()) {
@@ -898,7 +956,7 @@ private:
     void prose() {
         {
             Library library("古文观止");
-            const DataFile file(m_dist, "mengxue/guwenguanzhi.json");
+            const DataFile file = open("mengxue/guwenguanzhi.json");
             const Node book = Node::Root(file);
             for (const Node& volume : book.at("content").elements()) {
                 const std::string volumeTitle = volume.optString("title");
@@ -923,7 +981,7 @@ private:
         }
         {
             Library library("幽梦影");
-            const DataFile file(m_dist, "youmengying/youmengying.json");
+            const DataFile file = open("youmengying/youmengying.json");
             const std::vector<Node> sayings = Node::Root(file).elements();
             const int width = widthFor(sayings.size());
             for (std::size_t i = 0; i < sayings.size(); ++i) {
@@ -943,6 +1001,28 @@ private:
 
     // --- bookkeeping ---
 
+    /// A dataset file, read once the caller has been told and has not asked
+    /// to stop (also in answer to being told).
+    DataFile open(const std::string& relative) {
+        reportFile(relative);
+        checkCancel();
+        DataFile file(m_dist, relative);
+        ++m_filesDone;
+        return file;
+    }
+
+    void checkCancel() const {
+        if (m_control.cancel != nullptr && m_control.cancel->load()) {
+            throw ImportCancelled();
+        }
+    }
+
+    void reportFile(const std::string& relative) {
+        if (m_control.fileProgress) {
+            m_control.fileProgress({m_filesDone, std::max(m_filesTotal, m_filesDone), relative});
+        }
+    }
+
     fs::path folderOf(int number) {
         const fs::path folder = storage::CategoryFolder(m_root, number);
         std::error_code ec;
@@ -958,12 +1038,15 @@ private:
         const fs::path path = library.save(m_folder, source);
         m_written.push_back(path);
         m_names.push_back(library.name());
+        if (library.name() == kWelcomeLibrary) {
+            m_summary.welcome = {m_category, static_cast<int>(m_names.size()) - 1};
+        }
         ++m_summary.libraries;
         m_summary.entries += library.entries();
     }
 
     void report(const Category& category, std::size_t libraries, std::size_t entries) {
-        if (!m_progress) {
+        if (!m_control.categoryDone) {
             return;
         }
         std::string line =
@@ -971,7 +1054,7 @@ private:
         line += libraries == 0
                     ? std::string("无库")
                     : std::to_string(libraries) + " 个库，" + std::to_string(entries) + " 篇";
-        m_progress(line);
+        m_control.categoryDone(line);
     }
 
     /// The import only creates a collection: a category folder that already
@@ -1010,7 +1093,14 @@ private:
 
     fs::path m_dist;
     fs::path m_root;
-    const ProgressFn& m_progress;
+    const ImportControl& m_control;
+    std::vector<VolumeFile> m_tangVolumes;
+    std::vector<VolumeFile> m_songVolumes;
+    std::vector<VolumeFile> m_ciVolumes;
+    std::vector<VolumeFile> m_yudingVolumes;
+    std::size_t m_filesTotal = 0;
+    std::size_t m_filesDone = 0;
+    int m_category = 0;
     fs::path m_folder;
     std::vector<std::string> m_names;
     std::vector<std::pair<fs::path, std::vector<std::string>>> m_catalogs;
@@ -1020,6 +1110,23 @@ private:
 };
 
 } // namespace
+
+std::string DistinctCiTitle(std::string_view title, std::string_view tune, const Lines& text) {
+    const std::string_view givenTitle = storage::TrimBlanks(title);
+    const std::string_view givenTune = storage::TrimBlanks(tune);
+    if (givenTune.empty() || (!givenTitle.empty() && givenTitle != givenTune)) {
+        return std::string(title);
+    }
+    for (const std::string& line : text) {
+        if (storage::TrimBlanks(line).empty()) {
+            continue;
+        }
+        const std::string_view phrase = firstPhrase(line);
+        return phrase.empty() ? std::string(givenTune)
+                              : std::string(givenTune) + "·" + std::string(phrase);
+    }
+    return std::string(givenTune);
+}
 
 fs::path FindDatasetFolder(const fs::path& dataset) {
     std::error_code ec;
@@ -1035,7 +1142,14 @@ fs::path FindDatasetFolder(const fs::path& dataset) {
 
 ImportSummary ImportPoetry(const fs::path& dataset, const fs::path& root,
                            const ProgressFn& progress) {
-    return Importer(FindDatasetFolder(dataset), root, progress).run();
+    ImportControl control;
+    control.categoryDone = progress;
+    return ImportPoetry(dataset, root, control);
+}
+
+ImportSummary ImportPoetry(const fs::path& dataset, const fs::path& root,
+                           const ImportControl& control) {
+    return Importer(FindDatasetFolder(dataset), root, control).run();
 }
 
 } // namespace poetryimport
