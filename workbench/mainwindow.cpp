@@ -132,7 +132,7 @@ void MainWindow::connectHandlers() {
     bind({m_ui.actionRefreshBookmarks}, &MainWindow::onRefreshBookmarks);
     bind({m_ui.actionHelp}, &MainWindow::onHelp);
     bind({m_ui.actionExportEbook}, &MainWindow::onExportEbook);
-    for (QAction* edit : {m_ui.actionUndo, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
+    for (QAction* edit : {m_ui.actionUndoTyping, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
                           m_ui.actionDelete, m_ui.actionSelectAll}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
     }
@@ -162,6 +162,7 @@ void MainWindow::connectHandlers() {
     m_ui.mainTextArea->installEventFilter(this);
     m_ui.librarySelector->installEventFilter(this);
     connectEntryHandlers();
+    connectUndoHandlers();
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
@@ -418,6 +419,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     }
     m_model.FinishCategorySelection();
     clearModifiedMarks();
+    syncUndoActions(); // the library shown before took its history with it
     if (contents.reportSkipped) {
         m_services.prompts.information(SkippedNamesMessage(
             storage::CatalogPath(m_model.categoryFolder()), contents.skippedNames));
