@@ -14,6 +14,13 @@ namespace platform {
 /// empty string when that folder does not exist.
 QString DesktopFolder();
 
+/// Moves the file `path` to the user's trash (the freedesktop trash: that of
+/// the file's device, else the home trash, `$XDG_DATA_HOME/Trash`). The home
+/// trash is made first when it is missing (Qt takes the current folder for it
+/// when it cannot make it). False, with the file left where it is, when no
+/// trash takes the file: the home trash cannot be made, or the move fails.
+bool MoveToTrash(const QString& path);
+
 class Desktop {
 public:
     virtual ~Desktop() = default;

@@ -111,7 +111,8 @@ TextFileEntry ReadTextFileEntry(const std::filesystem::path& path) {
     return entry;
 }
 
-int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines mainText) {
+int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines mainText,
+                std::u16string_view stepName) {
     RequireEditable(model);
     Container& library = model.StringList();
     const std::string stored = storage::EncodeGb18030(title);
@@ -119,7 +120,9 @@ int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines
     library.Add(ContainerItem(stored, true, std::move(mainText)));
     library.Add(ContainerItem(std::string(), true, OneEmptyLine()));
     model.MarkLibraryModified();
-    return EntryRows(model) - 1;
+    const int row = EntryRows(model) - 1;
+    model.History().Record(EntriesAdded(std::u16string(stepName), {row}));
+    return row;
 }
 
 bool RenameEntry(WorkbenchModel& model, int row, std::u16string_view title) {
@@ -128,10 +131,11 @@ bool RenameEntry(WorkbenchModel& model, int row, std::u16string_view title) {
         return false;
     }
     Container& library = model.StringList();
-    const std::string stored = storage::EncodeGb18030(title);
-    TitleLines(library)[std::size_t(row)] = stored;
+    std::string stored = storage::EncodeGb18030(title);
     library.GetArrayItem(storage::EntryItemIndex(std::size_t(row))).Description = stored;
+    std::swap(TitleLines(library)[std::size_t(row)], stored);
     model.MarkLibraryModified();
+    model.History().Record(EntryRenamed(std::u16string(kRenameStep), row, std::move(stored)));
     return true;
 }
 
@@ -140,13 +144,9 @@ bool DeleteEntry(WorkbenchModel& model, int row) {
     if (!IsEntry(model, row) || EntryRows(model) < 2) {
         return false;
     }
-    Container& library = model.StringList();
-    const std::size_t main = storage::EntryItemIndex(std::size_t(row));
-    library.Delete(main); // the note moves into its place
-    library.Delete(main);
-    storage::Lines& titles = TitleLines(library);
-    titles.erase(titles.begin() + row);
+    std::vector<EntryRecord> removed = TakeEntries(model.StringList(), {row});
     model.MarkLibraryModified();
+    model.History().Record(EntriesRemoved(std::u16string(kDeleteStep), {row}, std::move(removed)));
     return true;
 }
 
@@ -179,33 +179,11 @@ std::vector<int> CutEntries(WorkbenchModel& model, std::vector<int> rows) {
         return rows;
     }
     // One pass over the library, not one removal per entry: cutting every
-    // entry of a library of 21,000 stays quick.
-    Container& library = model.StringList();
-    std::vector<bool> cut(library.GetCount(), false);
-    for (const int row : rows) {
-        cut[storage::EntryItemIndex(std::size_t(row))] = true;
-        cut[storage::EntryNoteIndex(std::size_t(row))] = true;
-    }
-    Container kept;
-    kept.DefaultCompressed = library.DefaultCompressed;
-    for (std::size_t i = 0; i < library.GetCount(); ++i) {
-        if (!cut[i]) {
-            kept.Add(std::move(library.GetArrayItem(i)));
-        }
-    }
-    storage::Lines& titles = TitleLines(kept);
-    storage::Lines keptTitles;
-    keptTitles.reserve(titles.size() - rows.size());
-    for (std::size_t row = 0, next = 0; row < titles.size(); ++row) {
-        if (next < rows.size() && std::size_t(rows[next]) == row) {
-            ++next;
-        } else {
-            keptTitles.push_back(std::move(titles[row]));
-        }
-    }
-    titles = std::move(keptTitles);
-    library = std::move(kept);
+    // entry of a library of 21,000 stays quick. The entries go to the undo
+    // history as they were; the clipboard has its own copies.
+    std::vector<EntryRecord> removed = TakeEntries(model.StringList(), rows);
     model.MarkLibraryModified();
+    model.History().Record(EntriesRemoved(std::u16string(kCutStep), rows, std::move(removed)));
     return rows;
 }
 
@@ -233,11 +211,16 @@ storage::Lines PasteEntries(WorkbenchModel& model) {
     }
     Container& library = model.StringList();
     storage::Lines& lines = TitleLines(library);
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        rows.push_back(int(lines.size() + i));
+    }
     lines.insert(lines.end(), titles.begin(), titles.end());
     for (ContainerItem& item : items) {
         library.Add(std::move(item));
     }
     model.MarkLibraryModified();
+    model.History().Record(EntriesAdded(std::u16string(kPasteStep), std::move(rows)));
     return titles;
 }
 
@@ -246,22 +229,52 @@ bool MoveEntry(WorkbenchModel& model, int from, int to) {
     if (from == to || !IsEntry(model, from) || !IsEntry(model, to)) {
         return false;
     }
-    Container& library = model.StringList();
-    storage::Lines& titles = TitleLines(library);
-    std::string title = std::move(titles[std::size_t(from)]);
-    titles.erase(titles.begin() + from);
-    titles.insert(titles.begin() + to, std::move(title));
-    const std::size_t c = storage::EntryItemIndex(std::size_t(from));
-    const std::size_t d = storage::EntryItemIndex(std::size_t(to));
-    if (to < from) {
-        library.Move(c, d);
-        library.Move(c + 1, d + 1);
-    } else {
-        library.Move(c + 1, d + 1);
-        library.Move(c, d);
-    }
+    MoveEntryTo(model.StringList(), from, to);
     model.MarkLibraryModified();
+    model.History().Record(EntryMoved(std::u16string(kMoveStep), from, to));
     return true;
+}
+
+bool ReplaceEntryText(WorkbenchModel& model, int entry, EntryText which, storage::Lines lines,
+                      std::u16string_view stepName) {
+    RequireEditable(model);
+    if (!model.CanStore(entry)) {
+        throw storage::FormatError("诗词库“" +
+                                   storage::DisplayPath(model.libraryPath().filename()) +
+                                   "”中没有第 " + std::to_string(entry + 1) + " 个项目的文本");
+    }
+    const std::size_t index =
+        std::size_t(2 * entry + int(storage::kFirstEntryItem)) + (which == EntryText::Note ? 1 : 0);
+    ContainerItem& item = model.StringList().GetArrayItem(index);
+    if (item.GetList() == lines) {
+        return false;
+    }
+    ContainerItem before = item;
+    item.Compressed = true;
+    item.SetList(std::move(lines));
+    model.MarkLibraryModified();
+    model.History().Record(ItemReplaced(std::u16string(stepName), index, std::move(before)));
+    return true;
+}
+
+std::optional<EntryChange> UndoEntryStep(WorkbenchModel& model) {
+    if (!model.History().CanUndo()) {
+        return std::nullopt;
+    }
+    RequireEditable(model);
+    EntryChange change = model.History().Undo(model.StringList());
+    model.MarkLibraryModified();
+    return change;
+}
+
+std::optional<EntryChange> RedoEntryStep(WorkbenchModel& model) {
+    if (!model.History().CanRedo()) {
+        return std::nullopt;
+    }
+    RequireEditable(model);
+    EntryChange change = model.History().Redo(model.StringList());
+    model.MarkLibraryModified();
+    return change;
 }
 
 } // namespace workbench

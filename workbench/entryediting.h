@@ -7,12 +7,17 @@
 // title. A routine checks everything it needs before it changes anything, so
 // one that throws leaves the library as it was. The window mirrors each change
 // in the rows of its entry list.
+//
+// Every routine that changes the library records one step in the model's
+// undo history (entryhistory.h); UndoEntryStep and RedoEntryStep walk it.
 #pragma once
 
 #include "storage/container.h"
+#include "workbench/entryhistory.h"
 #include "workbench/workbenchmodel.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +27,17 @@ namespace workbench {
 /// The title given to a pasted entry whose main-text item has no description
 /// (only libraries made by other programs have such entries).
 inline constexpr std::u16string_view kUntitled = u"无题";
+
+/// The names of the steps the entry commands record, as 撤销 and 重做 name
+/// them in the 编辑 menu.
+inline constexpr std::u16string_view kNewEntryStep = u"新建项目";
+inline constexpr std::u16string_view kImportTextStep = u"导入文本文件";
+inline constexpr std::u16string_view kRenameStep = u"项目重命名";
+inline constexpr std::u16string_view kDeleteStep = u"删除项目";
+inline constexpr std::u16string_view kCutStep = u"剪切项目";
+inline constexpr std::u16string_view kPasteStep = u"粘贴项目";
+inline constexpr std::u16string_view kMoveStep = u"移动项目";
+inline constexpr std::u16string_view kReplaceAllStep = u"替换全部";
 
 /// Whether the library is in step: at least the four items before the
 /// entries, an even number of entry items, and as many title lines as entries.
@@ -58,8 +74,9 @@ TextFileEntry ReadTextFileEntry(const std::filesystem::path& path);
 
 /// Appends entry `title` with the lines `mainText` (stored form) and a note of
 /// one empty line; sets the library-modified flag and enables Save. Returns
-/// the new entry's row.
-int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines mainText);
+/// the new entry's row. The step is recorded under `stepName`.
+int AppendEntry(WorkbenchModel& model, std::u16string_view title, storage::Lines mainText,
+                std::u16string_view stepName = kNewEntryStep);
 
 /// Gives entry `row` the title `title` (title list line and description).
 /// Nothing changes, and false is returned, when `row` is no entry, `title` is
@@ -92,5 +109,24 @@ storage::Lines PasteEntries(WorkbenchModel& model);
 /// title line and its two items, which stay adjacent with the main text
 /// first. False when the rows are equal or either is no entry.
 bool MoveEntry(WorkbenchModel& model, int from, int to);
+
+/// Which text of an entry.
+enum class EntryText { MainText, Note };
+
+/// Gives text `which` of entry `entry` (-1: the preface) the lines `lines`
+/// (stored form), marked compressed, as one step named `stepName` (a
+/// replace-all). False, recording nothing, when the lines are the same as
+/// before. Throws storage::FormatError when the entry's texts cannot be
+/// stored (WorkbenchModel::CanStore) or entries cannot be edited.
+bool ReplaceEntryText(WorkbenchModel& model, int entry, EntryText which, storage::Lines lines,
+                      std::u16string_view stepName = kReplaceAllStep);
+
+/// Takes back the last step of the undo history and sets the
+/// library-modified flag; nothing (and no change) when there is none.
+/// Throws storage::FormatError when entries cannot be edited or the step
+/// does not fit the library (the history is then cleared).
+std::optional<EntryChange> UndoEntryStep(WorkbenchModel& model);
+/// Does the last step undone again; as UndoEntryStep otherwise.
+std::optional<EntryChange> RedoEntryStep(WorkbenchModel& model);
 
 } // namespace workbench

@@ -132,7 +132,7 @@ void MainWindow::connectHandlers() {
     bind({m_ui.actionRefreshBookmarks}, &MainWindow::onRefreshBookmarks);
     bind({m_ui.actionHelp}, &MainWindow::onHelp);
     bind({m_ui.actionExportEbook}, &MainWindow::onExportEbook);
-    for (QAction* edit : {m_ui.actionUndo, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
+    for (QAction* edit : {m_ui.actionUndoTyping, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
                           m_ui.actionDelete, m_ui.actionSelectAll}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
     }
@@ -162,6 +162,7 @@ void MainWindow::connectHandlers() {
     m_ui.mainTextArea->installEventFilter(this);
     m_ui.librarySelector->installEventFilter(this);
     connectEntryHandlers();
+    connectUndoHandlers();
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
@@ -422,6 +423,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     m_model.FinishCategorySelection();
     clearModifiedMarks();
     syncScriptNotice(); // 编辑时显示原文 belongs to a category in read-write mode
+    syncUndoActions(); // the library shown before took its history with it
     if (contents.reportSkipped) {
         m_services.prompts.information(SkippedNamesMessage(
             storage::CatalogPath(m_model.categoryFolder()), contents.skippedNames));

@@ -89,6 +89,12 @@ public:
     bool onEntryListPressed(Qt::MouseButton button, const QPoint& at);
     void onEntryDropped(const QPoint& at);
 
+    // Undo and redo of the entry commands (mainwindowundo.cpp): 撤销 / 重做
+    // in the 编辑 menu, and Ctrl+Z / Ctrl+Y wherever the focus is not in a
+    // pane that takes typing (there they undo and redo the typing).
+    void onUndoEntryStep();
+    void onRedoEntryStep();
+
     // Find, replace and bookmarks (mainwindowfind.cpp, mainwindowbookmarks.cpp).
     /// One forward step of the search for `text` in the active editor, from
     /// the end of its selection: selects the next occurrence, focuses the
@@ -345,6 +351,19 @@ private:
     /// The row the dragged entry goes to when dropped at `at`, or -1 when it
     /// would not move.
     int entryDropRow(const QPoint& at) const;
+
+    // Undo and redo (mainwindowundo.cpp).
+    void connectUndoHandlers();
+    /// 撤销 / 重做 enabled and named as the history of the library stands.
+    void syncUndoActions();
+    /// Stores the typing, then undoes (`undo`) or redoes the last step, shows
+    /// the change in the entry list and the entry it changed in the panes.
+    void runEntryStep(bool undo);
+    /// Shows entry `row` after a step; the preface for -1 or no such row.
+    void showEntryAfterStep(int row);
+    /// After a replace-all in `pane` (text `text`, as the pane has it): the
+    /// new text goes into the library as one step of the history.
+    void recordReplaceAll(const QTextEdit* pane, std::u16string_view text);
 
     // Full-text search (mainwindowsearch.cpp).
     /// What the search panel reads from and hands to the window.

@@ -3,7 +3,9 @@
 // clipboard, reordering by dragging a row of the entry list, and the rules of
 // the entry list's pop-up menu entryMenu. The changes to the library are
 // routines of entryediting.h; the handlers here ask, mirror each change in
-// the rows of the entry list and show the entry that results.
+// the rows of the entry list and show the entry that results. Each handler
+// stores the typing before it changes the library, so that the step it
+// records (undo and redo: mainwindowundo.cpp) holds the entries as shown.
 #include "platform/prompts.h"
 #include "platform/qtstrings.h"
 #include "storage/textcodec.h"
@@ -122,7 +124,9 @@ void MainWindow::addEntry(const QString& titleOrPath, bool isTextFile) {
                 return;
             }
         }
-        const int row = AppendEntry(m_model, platform::ToU16(title), std::move(mainText));
+        storeEdits();
+        const int row = AppendEntry(m_model, platform::ToU16(title), std::move(mainText),
+                                    isTextFile ? kImportTextStep : kNewEntryStep);
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);
             m_titles.append({title});
@@ -154,6 +158,10 @@ void MainWindow::onRenameEntry() {
     guarded([&] {
         const QString title = m_services.prompts.inputBox(
             m_applicationTitle, kRenamePrompt, platform::FromU16(EntryTitle(m_model, row)));
+        if (title.isEmpty() || SameTitle(EntryTitle(m_model, row), platform::ToU16(title))) {
+            return; // nothing to rename
+        }
+        storeEdits();
         if (RenameEntry(m_model, row, platform::ToU16(title))) {
             m_titles.setTitle(row, title);
             syncSaveAction();
@@ -176,6 +184,9 @@ void MainWindow::onDeleteEntry() {
                                         platform::ConfirmButtons::YesNoCancel)) {
             return;
         }
+        // What was typed into the removed entry goes with it, and comes back
+        // with it when the delete is undone.
+        storeEdits();
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);
             if (!DeleteEntry(m_model, row)) {
@@ -183,7 +194,6 @@ void MainWindow::onDeleteEntry() {
             }
             m_titles.remove(row);
         }
-        // What was typed into the removed entry goes with it.
         clearModifiedMarks();
         syncSaveAction();
         showRow(0);
@@ -241,6 +251,10 @@ void MainWindow::onPasteEntries() {
         return;
     }
     guarded([this] {
+        if (m_model.StringListCopy1().GetCount() == 0) {
+            return;
+        }
+        storeEdits();
         const storage::Lines titles = PasteEntries(m_model);
         QStringList rows;
         rows.reserve(qsizetype(titles.size()));
@@ -324,6 +338,7 @@ void MainWindow::onEntryDropped(const QPoint& at) {
         return;
     }
     guarded([&] {
+        storeEdits(); // into the moved entry while it is still at its row
         {
             const QScopedValueRollback<bool> quiet(m_selectingRow, true);
             if (!MoveEntry(m_model, from, to)) {

@@ -183,7 +183,13 @@ void MainWindow::replaceInActiveEditor(bool all) {
     const FindOptions options = findOptions(dialog.options());
     pane->setFocus();
     if (all) {
+        // Typing so far goes into the library first: the replace-all is one
+        // step of the entry commands' history, and undoing it keeps that.
+        storeEdits();
         const ReplaceAllResult result = ReplaceAllIn(editor, term, replacement, options);
+        if (result.replaced > 0) {
+            recordReplaceAll(pane, editor.text());
+        }
         if (result.endedNotFound) {
             m_services.desktop.beep();
         }

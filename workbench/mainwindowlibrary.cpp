@@ -4,6 +4,7 @@
 // the catalog from the selector, so that after every command the folder, the
 // catalog and the selector agree. A name that is taken, a name that cannot
 // be a library name and a rename or delete that fails are told to the user.
+#include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -254,7 +254,7 @@ void MainWindow::onDeleteLibrary() {
                 ExistingLibraryFile(m_model.categoryFolder(), name.toStdString());
             // Without a trash that takes the file (another device, no
             // rights), the user decides again: it would be gone for good.
-            if (!QFile::moveToTrash(platform::FromPath(existing))) {
+            if (!platform::MoveToTrash(platform::FromPath(existing))) {
                 if (!m_services.prompts.confirm(
                         QStringLiteral("库 ") + Bracketed(name) +
                             QStringLiteral(" 无法移到回收站。要永久删除它吗?删除后无法恢复。"),

@@ -238,6 +238,7 @@ void MainWindow::syncSaveAction() {
     m_ui.actionSaveLibrary->setEnabled(m_model.saveEnabled() ||
                                        m_ui.mainText->document()->isModified() ||
                                        m_ui.noteText->document()->isModified());
+    syncUndoActions();
 }
 
 void MainWindow::setModeSelector(int index) {
@@ -339,6 +340,7 @@ void MainWindow::updatePaneWritability() {
     setPanesWritable(!m_loading && m_model.mode() == Mode::ReadWrite &&
                      IsCategory(m_model.currentCategory()) &&
                      m_model.CanStore(m_model.entryIndex()));
+    syncUndoActions(); // the history follows the library in memory
 }
 
 void MainWindow::refreshLineCounter() {
@@ -367,7 +369,7 @@ void MainWindow::fitMainTextArea() {
 void MainWindow::editCommand(QAction* action) {
     QWidget* focus = QApplication::focusWidget();
     if (auto* pane = qobject_cast<QTextEdit*>(focus)) {
-        if (action == m_ui.actionUndo) {
+        if (action == m_ui.actionUndoTyping) {
             pane->undo();
         } else if (action == m_ui.actionCopy) {
             pane->copy();
@@ -387,7 +389,7 @@ void MainWindow::editCommand(QAction* action) {
             list->selectAll();
         }
     } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (action == m_ui.actionUndo) {
+        if (action == m_ui.actionUndoTyping) {
             line->undo();
         } else if (action == m_ui.actionCopy) {
             line->copy();

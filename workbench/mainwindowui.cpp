@@ -157,7 +157,14 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
 
     editMenu = menuBar->addMenu(QStringLiteral("编辑[&E]"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
-    actionUndo = makeAction(window, "actionUndo", QStringLiteral("撤销"), QKeySequence::Undo);
+    actionUndoEntryStep = makeAction(window, "actionUndoEntryStep", QStringLiteral("撤销"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actionRedoEntryStep = makeAction(window, "actionRedoEntryStep", QStringLiteral("重做"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Y));
+    actionUndoEntryStep->setEnabled(false);
+    actionRedoEntryStep->setEnabled(false);
+    // No shortcut: Ctrl+Z in a pane that takes typing is the pane's own undo.
+    actionUndoTyping = makeAction(window, "actionUndoTyping", QStringLiteral("撤销"));
     actionCopy = makeAction(window, "actionCopy", QStringLiteral("复制"), QKeySequence::Copy);
     actionCut = makeAction(window, "actionCut", QStringLiteral("剪贴"), QKeySequence::Cut);
     actionPaste = makeAction(window, "actionPaste", QStringLiteral("粘贴"), QKeySequence::Paste);
@@ -170,8 +177,9 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
                                 QKeySequence(Qt::Key_F3));
     actionReplace = makeAction(window, "actionReplace", QStringLiteral("替换..."),
                                QKeySequence(Qt::CTRL | Qt::Key_H));
-    editMenu->addActions(
-        {actionUndo, actionCopy, actionCut, actionPaste, actionDelete, actionSelectAll});
+    editMenu->addActions({actionUndoEntryStep, actionRedoEntryStep});
+    editMenu->addSeparator();
+    editMenu->addActions({actionCopy, actionCut, actionPaste, actionDelete, actionSelectAll});
     editMenu->addSeparator();
     editMenu->addActions({actionFind, actionFindNext, actionReplace});
 
@@ -240,7 +248,7 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     paneMenu->addAction(actionAddBookmark);
     paneMenu->addSeparator();
     paneMenu->addActions(
-        {actionCopy, actionCut, actionDelete, actionPaste, actionSelectAll, actionUndo});
+        {actionCopy, actionCut, actionDelete, actionPaste, actionSelectAll, actionUndoTyping});
     paneMenu->addSeparator();
     paneMenu->addActions({actionFind, actionFindNext, actionReplace});
     paneMenu->addSeparator();

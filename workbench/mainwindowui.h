@@ -64,7 +64,11 @@ struct MainWindowUi {
     QAction* actionRenameEntry = nullptr;   // 项目重命名...
     QAction* actionDeleteEntry = nullptr;   // 删除项目
 
-    QAction* actionUndo = nullptr;
+    // 撤销 and 重做 of the entry commands (Ctrl+Z, Ctrl+Y), named after the
+    // step they act on ("撤销删除项目"), disabled when there is none.
+    QAction* actionUndoEntryStep = nullptr;
+    QAction* actionRedoEntryStep = nullptr;
+    QAction* actionUndoTyping = nullptr; // 撤销 of the panes' pop-up menu: the pane's typing
     QAction* actionCopy = nullptr;
     QAction* actionCut = nullptr;
     QAction* actionPaste = nullptr;

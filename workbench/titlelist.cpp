@@ -11,7 +11,7 @@ namespace {
 constexpr qint64 kBatchMs = 16;
 /// Titles added between looks at the clock.
 constexpr qsizetype kClockStride = 128;
-/// More runs of removed rows than this reset the list instead.
+/// More runs of removed or inserted rows than this reset the list instead.
 constexpr std::size_t kMaxRemovedRuns = 16;
 
 } // namespace
@@ -117,6 +117,51 @@ void TitleListModel::remove(const std::vector<int>& rows) {
             endRemoveRows();
         }
         end = begin;
+    }
+}
+
+void TitleListModel::insert(const std::vector<int>& rows, const QStringList& titles) {
+    if (rows.empty() || qsizetype(rows.size()) != titles.size()) {
+        return;
+    }
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        runs += rows[i] != rows[i - 1] + 1 ? 1 : 0;
+    }
+    if (runs > kMaxRemovedRuns) {
+        QStringList all;
+        all.reserve(m_titles.size() + titles.size());
+        for (qsizetype row = 0, next = 0, old = 0; row < m_titles.size() + titles.size(); ++row) {
+            if (next < titles.size() && rows[std::size_t(next)] == row) {
+                all.append(titles[next++]);
+            } else if (old < m_titles.size()) {
+                all.append(m_titles[old++]);
+            }
+        }
+        beginResetModel();
+        m_titles = std::move(all);
+        endResetModel();
+        return;
+    }
+    // From the first run to the last: the rows before each run already have
+    // their final numbers.
+    std::size_t begin = 0;
+    while (begin < rows.size()) {
+        std::size_t end = begin + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) {
+            ++end;
+        }
+        const int first = rows[begin];
+        const int last = rows[end - 1];
+        if (first < 0 || first > m_titles.size()) {
+            return;
+        }
+        beginInsertRows({}, first, last);
+        for (std::size_t k = begin; k < end; ++k) {
+            m_titles.insert(rows[k], titles[qsizetype(k)]);
+        }
+        endInsertRows();
+        begin = end;
     }
 }
 

@@ -30,6 +30,9 @@ public:
     /// Row `row` shows `title`.
     void setTitle(int row, const QString& title);
     void remove(int row);
+    /// Inserts `titles` so that titles[k] is row rows[k] afterwards (`rows`
+    /// ascending, as many as titles).
+    void insert(const std::vector<int>& rows, const QStringList& titles);
     /// Removes `rows` (ascending), a run of neighbouring rows at a time.
     void remove(const std::vector<int>& rows);
     /// Moves row `from` to position `to`; the rows between shift by one.

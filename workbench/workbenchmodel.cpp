@@ -56,6 +56,7 @@ CategoryContents WorkbenchModel::SelectCategory(int number) {
     }
     m_currentCategory = number;
     m_libraryLoaded = false;
+    m_history.Clear();
     CategoryContents contents;
     if (!IsCategory(number)) {
         return contents;
@@ -82,6 +83,7 @@ std::filesystem::path WorkbenchModel::LibraryFile(std::string_view name) const {
 
 int WorkbenchModel::OpenLibrary(const std::filesystem::path& path) {
     m_libraryLoaded = false;
+    m_history.Clear();
     std::vector<std::uint8_t> bytes;
     const storage::FileStamp stamp = storage::ReadFileStamped(path, bytes);
     m_library.LoadFromMemory(bytes, storage::DisplayPath(path));

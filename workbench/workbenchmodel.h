@@ -9,6 +9,7 @@
 
 #include "storage/container.h"
 #include "storage/filestamp.h"
+#include "workbench/entryhistory.h"
 
 #include <exception>
 #include <filesystem>
@@ -121,6 +122,12 @@ public:
     /// The library in memory (in the search view: the search results).
     storage::Container& StringList() { return m_library; }
     const storage::Container& StringList() const { return m_library; }
+    /// The undo history of the entry commands on the library in memory.
+    /// Emptied whenever the container stops holding that library: another
+    /// category or the search view selected, another library loaded (or the
+    /// same one read again), the library released or dropped.
+    EntryHistory& History() { return m_history; }
+    const EntryHistory& History() const { return m_history; }
     /// The entry clipboard.
     storage::Container& StringListCopy1() { return m_clipboard; }
     const storage::Container& StringListCopy1() const { return m_clipboard; }
@@ -160,12 +167,16 @@ public:
     void FinishLoad() { m_entryIndex = -1; }
     /// The library chosen has no file: the container no longer counts as a
     /// library of the category shown (nothing is stored into it or written).
-    void ReleaseLibrary() { m_libraryLoaded = false; }
+    void ReleaseLibrary() {
+        m_libraryLoaded = false;
+        m_history.Clear();
+    }
     /// The file of the library in memory was deleted: the library is
     /// released and its changes are dropped (the library-modified flag is
     /// cleared and Save disabled), so nothing can write it back.
     void DropLibrary() {
         m_libraryLoaded = false;
+        m_history.Clear();
         m_libraryModified = false;
         m_saveEnabled = false;
     }
@@ -237,6 +248,7 @@ private:
     std::set<int> m_skippedReported;
     storage::Container m_library;
     storage::Container m_clipboard;
+    EntryHistory m_history;
 };
 
 } // namespace workbench

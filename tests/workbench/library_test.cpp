@@ -7,12 +7,14 @@
 #include "windowfixture.h"
 #include "workbench/librarysortdialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 
 using collectionbuilder::MakeLibrary;
@@ -312,27 +314,96 @@ private slots:
         QCOMPARE(FileBytes(file("甲库")), first);
     }
 
+    void deleteMovesTheFileToTheTrash_data() {
+        QTest::addColumn<QString>("dataFolder"); // below a temporary folder
+        QTest::newRow("the data folder exists") << "";
+        QTest::newRow("the data folder is missing") << "missing/share";
+    }
+
     void deleteMovesTheFileToTheTrash() {
+        QFETCH(QString, dataFolder);
         // A trash of the test's own (the freedesktop home trash).
-        QTemporaryDir data;
+        QTemporaryDir temporary;
+        const QString data = temporary.path() + u'/' + dataFolder;
+        QTemporaryDir current;
+        const QString savedCurrent = QDir::currentPath();
+        QDir::setCurrent(current.path());
         const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        qputenv("XDG_DATA_HOME", data.toUtf8());
         openStandard(0);
         const windowfixture::Bytes second = FileBytes(file("乙库"));
         f.librarySelector()->setCurrentIndex(1);
         f.prompts.expect(ScriptedPrompts::Kind::Confirm);
         f.action("actionDeleteLibrary")->trigger();
         qputenv("XDG_DATA_HOME", saved);
+        QDir::setCurrent(savedCurrent);
         QCOMPARE(f.prompts.calls().size(), 1);
         QVERIFY(lastPromptText().contains(QStringLiteral("将移到回收站")));
         QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
-        const std::filesystem::path trashed =
-            std::filesystem::path(data.path().toStdString()) / "Trash" / "files" / "乙库.qmc";
+        const std::filesystem::path trash = std::filesystem::path(data.toStdString()) / "Trash";
+        const std::filesystem::path trashed = trash / "files" / "乙库.qmc";
         QVERIFY(std::filesystem::exists(trashed));
         QCOMPARE(FileBytes(trashed), second);
-        QVERIFY(std::filesystem::exists(std::filesystem::path(data.path().toStdString()) / "Trash" /
-                                        "info" / "乙库.qmc.trashinfo"));
+        QVERIFY(std::filesystem::exists(trash / "info" / "乙库.qmc.trashinfo"));
+        // Nothing went into the current folder instead.
+        QCOMPARE(QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
         QCOMPARE(f.selectorNames(), QStringList({"甲库", "Tang"}));
+        f.verifyAgree(folder());
+    }
+
+    void deleteWithoutATrashAsksToDeleteForGood_data() {
+        QTest::addColumn<QString>("blocked"); // what stands where the trash needs a folder
+        QTest::addColumn<bool>("forGood");    // the answer to the second question
+        QTest::newRow("Trash/files, 是: deleted for good") << "Trash/files" << true;
+        QTest::newRow("Trash/files, 否: kept") << "Trash/files" << false;
+        QTest::newRow("Trash, 是") << "Trash" << true;
+        QTest::newRow("the data folder, 是") << "" << true;
+    }
+
+    void deleteWithoutATrashAsksToDeleteForGood() {
+        QFETCH(QString, blocked);
+        QFETCH(bool, forGood);
+        // A plain file where the trash needs a folder: nothing can be moved
+        // into the trash (also for root, which no permission stops).
+        QTemporaryDir temporary;
+        const std::filesystem::path data =
+            std::filesystem::path(temporary.path().toStdString()) / "share";
+        const std::filesystem::path blocker =
+            blocked.isEmpty() ? data : data / blocked.toStdString();
+        std::filesystem::create_directories(blocker.parent_path());
+        QVERIFY(std::ofstream(blocker).good());
+        QTemporaryDir current;
+        const QString savedCurrent = QDir::currentPath();
+        QDir::setCurrent(current.path());
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
+        openStandard(0);
+        const windowfixture::Bytes second = FileBytes(file("乙库"));
+        f.librarySelector()->setCurrentIndex(1);
+        f.prompts.expect(ScriptedPrompts::Kind::Confirm);
+        f.prompts.expect(ScriptedPrompts::Kind::Confirm, {}, forGood);
+        f.action("actionDeleteLibrary")->trigger();
+        qputenv("XDG_DATA_HOME", saved);
+        QDir::setCurrent(savedCurrent);
+
+        QCOMPARE(f.prompts.calls().size(), 2);
+        QVERIFY(f.prompts.calls()[0].text.contains(QStringLiteral("将移到回收站")));
+        QCOMPARE(lastPromptText(),
+                 QStringLiteral("库 [乙库] 无法移到回收站。要永久删除它吗?删除后无法恢复。"));
+        // Nothing of it went into a trash, nor into the current folder.
+        QVERIFY(std::filesystem::is_regular_file(blocker));
+        QVERIFY(!std::filesystem::exists(data / "Trash" / "info" / "乙库.qmc.trashinfo"));
+        QCOMPARE(QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        if (forGood) {
+            QVERIFY(!std::filesystem::exists(folder() / "乙库.qmc"));
+            QCOMPARE(f.selectorNames(), QStringList({"甲库", "Tang"}));
+        } else {
+            QCOMPARE(FileBytes(file("乙库")), second);
+            QCOMPARE(f.selectorNames(), QStringList({"甲库", "乙库", "Tang"}));
+            QCOMPARE(f.librarySelector()->currentIndex(), 1);
+        }
         f.verifyAgree(folder());
     }
 
