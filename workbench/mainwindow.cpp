@@ -532,6 +532,9 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
         resetScrollBars();
         clearPanes();
         m_titles.clear();
+        // The list of another library starts at its top, wherever the list
+        // before it was scrolled to.
+        m_ui.entryList->scrollToTop();
         m_shownRow = -1;
 
         const int format = m_model.OpenLibrary(path);
