@@ -15,6 +15,8 @@
 #include "workbench/appearance.h"
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/entryfilterbar.h"
+#include "workbench/libraryselector.h"
 #include "workbench/searchpanel.h"
 
 #include <QAbstractButton>
@@ -165,6 +167,7 @@ void MainWindow::connectHandlers() {
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
+    connectBrowseHandlers();
 
     connect(m_ui.librarySelector, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
@@ -195,6 +198,7 @@ void MainWindow::startUp() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const StartupSettings settings = ReadStartupSettings(copy, DefaultWindowSize(workArea.width()));
+    restoreBrowseSettings(copy);
 
     m_skin = settings.skin;
     QAction* skinItems[] = {m_ui.actionSkinHanFeng, m_ui.actionSkinHuiHuang, m_ui.actionSkinDanYa,
@@ -228,7 +232,13 @@ void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
         return;
     }
     button->setChecked(true);
+    // The stored reading position names the library to open; the place kept
+    // for the category gives way to it.
+    if (p.library >= 0) {
+        m_requestedLibraryRow = p.library;
+    }
     onCategoryClicked(button);
+    m_requestedLibraryRow.reset();
     setModeSelector(settings.readWrite ? 1 : 0);
     if (p.library >= 0 && p.library < m_ui.librarySelector->count()) {
         selectLibraryRow(p.library);
@@ -286,6 +296,7 @@ void MainWindow::onClose(QCloseEvent* event) {
     // be kept, but not worth keeping the user from closing the window.
     guarded([this] {
         storage::IniFile copy = m_settings.Load();
+        storeBrowseSettings(copy);
         ExitState state;
         state.categoryShown = IsCategory(m_model.currentCategory());
         const QTextCursor cursor = m_ui.mainText->textCursor();
@@ -355,6 +366,7 @@ void MainWindow::syncCategoryButtons() {
 
 void MainWindow::selectCategory(QAbstractButton* button, int number) {
     m_ui.searchPanel->abandon();
+    rememberPlace(); // the category left opens there again
     platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released
@@ -364,6 +376,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
         m_ui.librarySelector->clear();
     }
     m_shownLibrary.clear();
+    m_ui.entryFilterBar->clear();
     m_titles.clear();
     m_shownRow = -1;
     clearPanes();
@@ -384,10 +397,15 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
             for (const std::string& name : contents.libraries) {
                 names.append(QString::fromStdString(name));
             }
+            // The library and entry shown when the category was left, else
+            // the first library.
+            const auto [libraryRow, entryRow] = openingPlace(number, contents.libraries);
             {
                 const QSignalBlocker blocker(m_ui.librarySelector);
                 m_ui.librarySelector->addItems(names);
-                m_ui.librarySelector->setCurrentIndex(names.isEmpty() ? -1 : 0);
+                m_ui.librarySelector->setCurrentIndex(names.isEmpty()   ? -1
+                                                      : libraryRow >= 0 ? libraryRow
+                                                                        : 0);
             }
             // The drop-down list shows whole names, even where the column
             // is narrower.
@@ -401,6 +419,11 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
                 // name shown before.
                 try {
                     changeLibrary();
+                    if (entryRow >= 0 && entryRow < m_titles.rowCount()) {
+                        selectEntryRow(entryRow);
+                        showCurrentEntry();
+                        m_ui.entryList->setFocus();
+                    }
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -459,7 +482,7 @@ void MainWindow::onLibraryChanged() {
 
 void MainWindow::changeLibrary() {
     const QString previous = m_shownLibrary;
-    m_shownLibrary = m_ui.librarySelector->currentText();
+    m_shownLibrary = SelectedLibraryName(m_ui.librarySelector);
     try {
         reloadLibrary();
     } catch (...) {
@@ -502,7 +525,7 @@ void MainWindow::reloadLibrary() {
         return;
     }
     const std::filesystem::path path =
-        m_model.LibraryFile(m_ui.librarySelector->currentText().toStdString());
+        m_model.LibraryFile(SelectedLibraryName(m_ui.librarySelector).toStdString());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         // A library listed without its file: nothing to load and nothing to
@@ -531,6 +554,7 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
         setPanesWritable(false);
         resetScrollBars();
         clearPanes();
+        m_ui.entryFilterBar->clear();
         m_titles.clear();
         // The list of another library starts at its top, wherever the list
         // before it was scrolled to.

@@ -23,6 +23,7 @@ class QWidget;
 namespace workbench {
 
 class CategoryBar;
+class EntryFilterBar;
 class MarginPanel;
 class PageArrows;
 class SearchPanel;
@@ -77,6 +78,9 @@ struct MainWindowUi {
     QAction* actionMainTextFont = nullptr;
     QAction* actionNoteFont = nullptr;
     QAction* actionTextBackground = nullptr;
+    QAction* actionZoomIn = nullptr;    // 放大文字 (Ctrl+=)
+    QAction* actionZoomOut = nullptr;   // 缩小文字 (Ctrl+-)
+    QAction* actionZoomReset = nullptr; // 文字原大 (Ctrl+0)
 
     QActionGroup* skinGroup = nullptr;
     QAction* actionSkinHanFeng = nullptr;  // 汉风
@@ -114,9 +118,10 @@ struct MainWindowUi {
     // Library column.
     QWidget* libraryColumn = nullptr;
     QWidget* libraryBar = nullptr;
-    QComboBox* librarySelector = nullptr;
+    QComboBox* librarySelector = nullptr; // a LibrarySelector: typing completes names
     PageArrows* pageArrows = nullptr;
-    SearchPanel* searchPanel = nullptr; // in the place of libraryBar in the search view
+    EntryFilterBar* entryFilterBar = nullptr; // on libraryBar, below the selector
+    SearchPanel* searchPanel = nullptr;       // in the place of libraryBar in the search view
     QListView* entryList = nullptr;
 
     QSplitter* columnSplitter = nullptr;
