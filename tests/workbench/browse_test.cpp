@@ -9,6 +9,7 @@
 #include "workbench/controls.h"
 
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -303,6 +304,24 @@ private slots:
         selector->lineEdit()->setText(QStringLiteral("乙库"));
         f.action("actionRefreshList")->trigger();
         QCOMPARE(f.rows().first(), QStringLiteral("甲1"));
+    }
+
+    void rightClickOnTheSelectorShowsTheLibraryMenu() {
+        writeVolumes();
+        f.collection->writeSettings({{"SET", "QMname", "1"}});
+        QVERIFY(f.openActive());
+        QWidget* field = f.librarySelector()->lineEdit();
+        QString shown;
+        QTimer::singleShot(50, [&shown] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = popup->objectName();
+                popup->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(field, &event);
+        QCOMPARE(shown, QStringLiteral("libraryMenu"));
     }
 
     // ---- The place kept per category ------------------------------------------
