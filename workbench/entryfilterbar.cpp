@@ -50,6 +50,15 @@ void EntryFilterBar::attach(QListView* list,
     // A reset (another library) shows every row again (the view forgets the
     // hidden ones); the field is cleared by the window before a load.
     connect(model, &QAbstractItemModel::modelReset, this, changed);
+    // An entry the filter hides that becomes the current one (a bookmark,
+    // a command showing another entry) ends the filter: the row of the
+    // entry shown is always in sight.
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_filtering && current.isValid() && m_list->isRowHidden(current.row())) {
+                    clear();
+                }
+            });
 }
 
 void EntryFilterBar::clear() {

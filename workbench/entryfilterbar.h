@@ -3,7 +3,8 @@
 // without reloading anything; the rows keep their order and numbers, so
 // every entry command goes on working with the rows it knows. Escape clears
 // the field and shows every row again; Enter or Down goes to the first row
-// shown.
+// shown. A hidden row that becomes the current one (a bookmark, a command)
+// ends the filter, so the entry shown always has its row in sight.
 #pragma once
 
 #include <QWidget>

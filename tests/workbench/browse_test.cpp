@@ -223,6 +223,19 @@ private slots:
         QCOMPARE(selected.size(), 11); // 诗2, 诗20 … 诗29
     }
 
+    void aHiddenRowMadeCurrentEndsTheFilter() {
+        f.collection->writeCategory(1, {{"库", MakeLibrary(NumberedEntries(30, "诗"))}});
+        f.collection->writeSettings({{"SET", "QMname", "1"}});
+        QVERIFY(f.openActive());
+        Type(filterField(), QStringLiteral("诗2"));
+        f.chooseEntry(21); // 诗22: shown
+        QCOMPARE(filterField()->text(), QStringLiteral("诗2"));
+        f.chooseEntry(4); // 诗5: hidden by the filter
+        QVERIFY(filterField()->text().isEmpty());
+        QCOMPARE(shownRows().size(), 30);
+        QCOMPARE(f.window->model().entryIndex(), 4);
+    }
+
     void filterFollowsChangedRows() {
         f.collection->writeCategory(1, {{"库", MakeLibrary(NumberedEntries(5, "诗"))}});
         f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "ZhiDu", "1"}});
