@@ -210,8 +210,6 @@ public:
     void onZoomIn();
     void onZoomOut();
     void onZoomReset();
-    /// The fonts and zoom of the text panes.
-    PaneFonts& paneFonts() const { return *m_paneFonts; }
 
 private:
     void connectBrowseHandlers();
