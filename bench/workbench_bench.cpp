@@ -7,6 +7,8 @@
 //     converted < 5 ms, listing the large library converted < 300 ms, and,
 //     for comparison, converting every one of its titles (what a list that
 //     converted all rows at once would cost),
+//   - one keystroke in the title filter above that list (rows hidden or shown
+//     again, the list painted): < 50 ms,
 // and, as counters (the largest value over all iterations), the time until
 // the window can first paint during a listing (first_batch_ms: reading and
 // decompressing the file, which is one step, and the first batch of titles)
@@ -35,6 +37,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -286,6 +289,36 @@ BENCHMARK(BM_ConvertEveryTitle)
     ->Arg(int(workbench::ScriptChoice::Traditional))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+void BM_FilterLargeList(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (f.window->model().currentCategory() != kLargeCategory) {
+        f.window->onCategoryClicked(f.window->categoryButton(kLargeCategory));
+    }
+    auto* list = f.window->findChild<QListView*>("entryList");
+    auto* field = f.window->findChild<QLineEdit*>("entryFilter");
+    if (list->model()->rowCount() < 21000 || field == nullptr) {
+        state.SkipWithError("the library was not listed");
+        return;
+    }
+    // What a reader types: a character, one more, a blank field, another
+    // character (each change hides or shows thousands of rows).
+    const QString terms[] = {QStringLiteral("春"), QStringLiteral("春日"), QString(),
+                             QStringLiteral("月")};
+    std::size_t next = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        field->setText(terms[next]);
+        next = (next + 1) % std::size(terms);
+        QApplication::processEvents(); // laid out and painted
+    }
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        shown += list->isRowHidden(row) ? 0 : 1;
+    }
+    state.counters["rows_shown_last"] = shown;
+    field->clear();
+    QApplication::processEvents();
+}
+BENCHMARK(BM_FilterLargeList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

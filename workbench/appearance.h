@@ -23,9 +23,10 @@ QFont SongFont(int pixelSize);
 /// The face of the window's own texts (menus, buttons, lists).
 QFont InterfaceFont();
 
-/// Pixel heights of the two panes' fonts.
-inline constexpr int kMainTextPixels = 14;
-inline constexpr int kNotePixels = 12;
+/// Pixel heights of the two panes' fonts at the default zoom: a poem reads
+/// comfortably in a pane about 1,100 pixels wide on a 1,080-pixel screen.
+inline constexpr int kMainTextPixels = 22;
+inline constexpr int kNotePixels = 16;
 
 /// Sets the fonts of the window and its panes.
 void ApplyFonts(QMainWindow* window, const MainWindowUi& ui);

@@ -2,6 +2,8 @@
 
 #include "storage/errors.h"
 #include "storage/textcodec.h"
+#include "workbench/categoryplaces.h"
+#include "workbench/viewpreferences.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +12,10 @@ namespace workbench {
 namespace {
 
 constexpr std::string_view kCountKey = "c";
-constexpr std::array<std::string_view, 2> kReservedSections = {kSetSection, kTagSection};
+// The program's own sections: a bookmark of one of these names would share
+// (and, deleted, erase) its keys.
+constexpr std::array<std::string_view, 4> kReservedSections = {kSetSection, kTagSection,
+                                                               kPlaceSection, kViewSection};
 
 bool IsReserved(std::string_view name) {
     return std::ranges::any_of(kReservedSections, [name](std::string_view reserved) {

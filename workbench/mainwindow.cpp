@@ -15,6 +15,8 @@
 #include "workbench/appearance.h"
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/entryfilterbar.h"
+#include "workbench/libraryselector.h"
 #include "workbench/searchpanel.h"
 
 #include <QAbstractButton>
@@ -167,6 +169,7 @@ void MainWindow::connectHandlers() {
     connectLibraryHandlers();
     connectLookHandlers();
     connectScriptHandlers();
+    connectBrowseHandlers();
 
     connect(m_ui.librarySelector, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
@@ -197,6 +200,7 @@ void MainWindow::startUp() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const StartupSettings settings = ReadStartupSettings(copy, DefaultWindowSize(workArea.width()));
+    restoreBrowseSettings(copy);
 
     m_skin = settings.skin;
     QAction* skinItems[] = {m_ui.actionSkinHanFeng, m_ui.actionSkinHuiHuang, m_ui.actionSkinDanYa,
@@ -231,7 +235,13 @@ void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
         return;
     }
     button->setChecked(true);
+    // The stored reading position names the library to open; the place kept
+    // for the category gives way to it.
+    if (p.library >= 0) {
+        m_requestedLibraryRow = p.library;
+    }
     onCategoryClicked(button);
+    m_requestedLibraryRow.reset();
     setModeSelector(settings.readWrite ? 1 : 0);
     if (p.library >= 0 && p.library < m_ui.librarySelector->count()) {
         selectLibraryRow(p.library);
@@ -290,6 +300,7 @@ void MainWindow::onClose(QCloseEvent* event) {
     // be kept, but not worth keeping the user from closing the window.
     guarded([this] {
         storage::IniFile copy = m_settings.Load();
+        storeBrowseSettings(copy);
         ExitState state;
         state.categoryShown = IsCategory(m_model.currentCategory());
         const QTextCursor cursor = m_ui.mainText->textCursor();
@@ -359,6 +370,7 @@ void MainWindow::syncCategoryButtons() {
 
 void MainWindow::selectCategory(QAbstractButton* button, int number) {
     m_ui.searchPanel->abandon();
+    rememberPlace(); // the category left opens there again
     platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released
@@ -368,6 +380,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
         m_ui.librarySelector->clear();
     }
     m_shownLibrary.clear();
+    m_ui.entryFilterBar->clear();
     m_titles.clear();
     m_shownRow = -1;
     clearPanes();
@@ -388,10 +401,15 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
             for (const std::string& name : contents.libraries) {
                 names.append(QString::fromStdString(name));
             }
+            // The library and entry shown when the category was left, else
+            // the first library.
+            const auto [libraryRow, entryRow] = openingPlace(number, contents.libraries);
             {
                 const QSignalBlocker blocker(m_ui.librarySelector);
                 m_ui.librarySelector->addItems(names);
-                m_ui.librarySelector->setCurrentIndex(names.isEmpty() ? -1 : 0);
+                m_ui.librarySelector->setCurrentIndex(names.isEmpty()   ? -1
+                                                      : libraryRow >= 0 ? libraryRow
+                                                                        : 0);
             }
             // The drop-down list shows whole names, even where the column
             // is narrower.
@@ -405,6 +423,11 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
                 // name shown before.
                 try {
                     changeLibrary();
+                    if (entryRow >= 0 && entryRow < m_titles.rowCount()) {
+                        selectEntryRow(entryRow);
+                        showCurrentEntry();
+                        m_ui.entryList->setFocus();
+                    }
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -423,7 +446,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     m_model.FinishCategorySelection();
     clearModifiedMarks();
     syncScriptNotice(); // 编辑时显示原文 belongs to a category in read-write mode
-    syncUndoActions(); // the library shown before took its history with it
+    syncUndoActions();  // the library shown before took its history with it
     if (contents.reportSkipped) {
         m_services.prompts.information(SkippedNamesMessage(
             storage::CatalogPath(m_model.categoryFolder()), contents.skippedNames));
@@ -465,7 +488,7 @@ void MainWindow::onLibraryChanged() {
 
 void MainWindow::changeLibrary() {
     const QString previous = m_shownLibrary;
-    m_shownLibrary = m_ui.librarySelector->currentText();
+    m_shownLibrary = SelectedLibraryName(m_ui.librarySelector);
     try {
         reloadLibrary();
     } catch (...) {
@@ -508,7 +531,7 @@ void MainWindow::reloadLibrary() {
         return;
     }
     const std::filesystem::path path =
-        m_model.LibraryFile(m_ui.librarySelector->currentText().toStdString());
+        m_model.LibraryFile(SelectedLibraryName(m_ui.librarySelector).toStdString());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         // A library listed without its file: nothing to load and nothing to
@@ -537,7 +560,11 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
         setPanesWritable(false);
         resetScrollBars();
         clearPanes();
+        m_ui.entryFilterBar->clear();
         m_titles.clear();
+        // The list of another library starts at its top, wherever the list
+        // before it was scrolled to.
+        m_ui.entryList->scrollToTop();
         m_shownRow = -1;
 
         const int format = m_model.OpenLibrary(path);

@@ -6,6 +6,7 @@
 
 #include "platform/filedialogs.h"
 #include "platform/settings.h"
+#include "workbench/categoryplaces.h"
 #include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
 #include "workbench/shownscript.h"
@@ -21,7 +22,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -35,6 +38,7 @@ class Prompts;
 namespace workbench {
 
 class FindDialog;
+class PaneFonts;
 class ReplaceDialog;
 class RowDragController;
 struct SearchPanelHost;
@@ -208,6 +212,34 @@ private:
     void connectLookHandlers();
     /// The colour chosen last in 改变文本背景色 (black before the first choice).
     QColor m_textBackground = Qt::black;
+
+public:
+    // Browsing (mainwindowbrowse.cpp): the title filter, the place kept per
+    // category, the fonts and zoom of the panes and the column widths.
+    void onZoomIn();
+    void onZoomOut();
+    void onZoomReset();
+
+private:
+    void connectBrowseHandlers();
+    /// Start-up: the places per category, the fonts, zoom and widths.
+    void restoreBrowseSettings(const storage::IniFile& settings);
+    /// Exit: the same into the settings' copy.
+    void storeBrowseSettings(storage::IniFile& settings);
+    /// The category shown keeps the library and entry it shows now.
+    void rememberPlace();
+    /// The library row (-1: the first) and entry row (-1: the preface) at
+    /// which category `number`, listing `names`, opens.
+    std::pair<int, int> openingPlace(int number, const std::vector<std::string>& names);
+    /// Wide enough for a volume's name ("全唐诗·第001册") with the arrows.
+    int defaultLibraryColumnWidth() const;
+    void showZoom(int zoom);
+
+    CategoryPlaces m_places;
+    PaneFonts* m_paneFonts = nullptr;
+    /// A library row asked for by start-up or a bookmark before it selects a
+    /// category: that category opens there instead of at its kept place.
+    std::optional<int> m_requestedLibraryRow;
 
 public:
     // Full-text search (the panel: searchpanel.h; its wiring:

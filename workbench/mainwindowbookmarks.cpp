@@ -115,7 +115,12 @@ void MainWindow::jumpToBookmark(const std::string& name) {
             return;
         }
         button->setChecked(true);
+        // The category opens at the bookmark's library, not at its kept place.
+        if (position->library >= 0) {
+            m_requestedLibraryRow = position->library;
+        }
         onCategoryClicked(button);
+        m_requestedLibraryRow.reset();
         if (m_model.currentCategory() != position->category) {
             return; // the switch failed and was reported
         }

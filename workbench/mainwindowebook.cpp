@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "workbench/ebookexportdialog.h"
+#include "workbench/libraryselector.h"
 #include "workbench/mainwindow.h"
 
 #include <QComboBox>
@@ -30,7 +31,7 @@ void MainWindow::onExportEbook() {
          ebook::TemplatesFolderFor(root, program, platform::InstalledDataFolder(program)),
          platform::ShippedFileFor(ebook::kReaderStub, root, program)},
         {m_model.StringList(), std::size_t(m_ui.entryList->model()->rowCount()),
-         m_ui.librarySelector->currentText(), m_model.StringListCopy1()},
+         SelectedLibraryName(m_ui.librarySelector), m_model.StringListCopy1()},
         this);
     if (dialog.exec() == QDialog::Accepted && !dialog.writtenPath().isEmpty()) {
         showFeedback(QStringLiteral("已导出电子书：") + dialog.writtenPath());

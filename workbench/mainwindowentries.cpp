@@ -10,6 +10,7 @@
 #include "platform/qtstrings.h"
 #include "storage/textcodec.h"
 #include "workbench/entryediting.h"
+#include "workbench/entryfilterbar.h"
 #include "workbench/mainwindow.h"
 #include "workbench/rowdragcontroller.h"
 
@@ -302,7 +303,10 @@ bool MainWindow::onEntryListPressed(Qt::MouseButton button, const QPoint&) {
     }
     // The press itself shows the entry of the row (the list's current row
     // follows the press); the drag begins only once the pointer has moved.
-    return button == Qt::LeftButton && !m_loading && entriesEditable() && m_titles.rowCount() > 0;
+    // While the title filter hides rows, a drop place among the rows shown
+    // would not say where among all entries the entry goes: no dragging.
+    return button == Qt::LeftButton && !m_loading && entriesEditable() && m_titles.rowCount() > 0 &&
+           !m_ui.entryFilterBar->filtering();
 }
 
 int MainWindow::dropTarget(const QPoint& at) const {

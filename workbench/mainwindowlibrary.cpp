@@ -12,6 +12,7 @@
 #include "storage/errors.h"
 #include "workbench/controls.h"
 #include "workbench/librarymanagement.h"
+#include "workbench/libraryselector.h"
 #include "workbench/librarysortdialog.h"
 #include "workbench/mainwindow.h"
 
@@ -182,7 +183,7 @@ void MainWindow::saveLibraryAsNew() {
     const int current = m_ui.librarySelector->currentIndex();
     const bool showedSaved =
         current >= 0 &&
-        m_model.LibraryFile(m_ui.librarySelector->currentText().toStdString()) == saved;
+        m_model.LibraryFile(SelectedLibraryName(m_ui.librarySelector).toStdString()) == saved;
     names << name;
     setSelectorNames(names, showedSaved ? int(names.size()) - 1 : current);
     if (showedSaved) {
@@ -196,7 +197,7 @@ void MainWindow::onRenameLibrary() {
         m_ui.librarySelector->currentIndex() < 0) {
         return;
     }
-    const QString oldName = m_ui.librarySelector->currentText();
+    const QString oldName = SelectedLibraryName(m_ui.librarySelector);
     const QString newName =
         m_services.prompts.inputBox(m_applicationTitle, kRenameLibraryPrompt, oldName);
     // A change of letter case alone is not applied.
@@ -238,10 +239,10 @@ void MainWindow::onDeleteLibrary() {
     const int index = m_ui.librarySelector->currentIndex();
     if (m_loading || !IsCategory(m_model.currentCategory()) || index < 0 ||
         index >= m_ui.librarySelector->count() || m_ui.librarySelector->count() < 2 ||
-        m_ui.librarySelector->currentText().isEmpty()) {
+        SelectedLibraryName(m_ui.librarySelector).isEmpty()) {
         return;
     }
-    const QString name = m_ui.librarySelector->currentText();
+    const QString name = SelectedLibraryName(m_ui.librarySelector);
     if (!m_services.prompts.confirm(QStringLiteral("真的要删除库 ") + Bracketed(name) +
                                         QStringLiteral(" 吗??库文件将移到回收站。"),
                                     platform::ConfirmButtons::YesNoCancel)) {

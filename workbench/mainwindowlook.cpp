@@ -1,5 +1,6 @@
 // The main window's appearance, about box and help: the four skins of the 界面
-// menu, the fonts and background colour of the text panes (设置 menu),
+// menu, the fonts and background colour of the text panes (设置 menu; the
+// fonts and their zoom are kept by PaneFonts),
 // 关于... and 软件简介.
 #include "platform/desktop.h"
 #include "platform/qtstrings.h"
@@ -7,6 +8,7 @@
 #include "workbench/aboutdialog.h"
 #include "workbench/appearance.h"
 #include "workbench/mainwindow.h"
+#include "workbench/panefonts.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -69,28 +71,27 @@ void MainWindow::changeSkin(Skin skin) {
 
 namespace {
 
-/// The font dialog titled "字体" on `pane`'s font; on OK the pane takes the
-/// chosen font. Nothing is stored.
-void ChooseFont(QWidget* owner, QTextEdit* pane) {
-    QFontDialog dialog(pane->font(), owner);
+/// The font dialog titled "字体" on the font `pane` shows; on OK the pane
+/// shows the chosen font, which `fonts` keeps (the settings file keeps it at
+/// exit).
+void ChooseFont(QWidget* owner, PaneFonts& fonts, QTextEdit* pane) {
+    QFontDialog dialog(fonts.shownFont(pane), owner);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     dialog.setWindowTitle(QStringLiteral("字体"));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    const QFont font = dialog.selectedFont();
-    pane->setFont(font);
-    pane->document()->setDefaultFont(font);
+    fonts.choose(pane, dialog.selectedFont());
 }
 
 } // namespace
 
 void MainWindow::onMainTextFont() {
-    ChooseFont(this, m_ui.mainText);
+    ChooseFont(this, *m_paneFonts, m_ui.mainText);
 }
 
 void MainWindow::onNoteFont() {
-    ChooseFont(this, m_ui.noteText);
+    ChooseFont(this, *m_paneFonts, m_ui.noteText);
 }
 
 void MainWindow::onTextBackground() {

@@ -8,6 +8,7 @@
 #include "platform/qtstrings.h"
 #include "workbench/entrybyline.h"
 #include "workbench/entryheading.h"
+#include "workbench/libraryselector.h"
 #include "workbench/mainwindow.h"
 
 #include <QAction>
@@ -131,7 +132,7 @@ void MainWindow::refreshHeading() {
     QString title;
     QString byline;
     if (m_headingRow == -1) {
-        title = m_ui.librarySelector->currentText();
+        title = SelectedLibraryName(m_ui.librarySelector);
     } else if (m_headingRow >= 0 && m_headingRow < m_titles.titles().size()) {
         title = m_titles.titles().at(m_headingRow);
         byline = platform::FromU16(FormatByline(ReadByline(m_headingNote)));

@@ -2,7 +2,9 @@
 
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/entryfilterbar.h"
 #include "workbench/entryheading.h"
+#include "workbench/libraryselector.h"
 #include "workbench/searchpanel.h"
 #include "workbench/shownscript.h"
 
@@ -219,6 +221,15 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
         scriptMenu->addAction(item);
     }
     actionShowOriginal->setChecked(true);
+    actionZoomIn = makeAction(window, "actionZoomIn", QStringLiteral("放大文字"),
+                              QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    actionZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    actionZoomOut = makeAction(window, "actionZoomOut", QStringLiteral("缩小文字"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actionZoomReset = makeAction(window, "actionZoomReset", QStringLiteral("文字原大"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_0));
+    settingsMenu->addActions({actionZoomIn, actionZoomOut, actionZoomReset});
 
     skinMenu = menuBar->addMenu(QStringLiteral("界面[&I]"));
     skinMenu->setObjectName(QStringLiteral("skinMenu"));
@@ -306,13 +317,17 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     libraryBar->setObjectName(QStringLiteral("libraryBar"));
     libraryBar->setAttribute(Qt::WA_StyledBackground);
     libraryBar->setAutoFillBackground(true);
-    auto* selectorLayout = new QHBoxLayout(libraryBar);
-    selectorLayout->setContentsMargins(4, 4, 2, 4);
+    // The selector and the page arrows in a row, the title filter below.
+    auto* barLayout = new QVBoxLayout(libraryBar);
+    barLayout->setContentsMargins(4, 4, 2, 4);
+    barLayout->setSpacing(4);
+    auto* selectorLayout = new QHBoxLayout;
+    selectorLayout->setContentsMargins(0, 0, 0, 0);
     selectorLayout->setSpacing(2);
-    librarySelector = new ShownTextComboBox(libraryBar);
+    barLayout->addLayout(selectorLayout);
+    librarySelector = new LibrarySelector(libraryBar);
     librarySelector->setObjectName(QStringLiteral("librarySelector"));
     librarySelector->setStatusTip(QStringLiteral("库目项"));
-    librarySelector->setEditable(false);
     librarySelector->setMaxVisibleItems(kLibrarySelectorRows);
     librarySelector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     librarySelector->setMinimumContentsLength(4);
@@ -323,6 +338,8 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     pageArrows->setMaximum(-1);
     selectorLayout->addWidget(librarySelector, 1);
     selectorLayout->addWidget(pageArrows);
+    entryFilterBar = new EntryFilterBar(libraryBar);
+    barLayout->addWidget(entryFilterBar);
     columnLayout->addWidget(libraryBar);
 
     searchPanel = new SearchPanel(std::move(searchHost), libraryColumn);

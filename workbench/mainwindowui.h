@@ -24,10 +24,11 @@ namespace workbench {
 
 class CategoryBar;
 class EntryHeading;
+class EntryFilterBar;
 class MarginPanel;
 class PageArrows;
 class SearchPanel;
-class ShownTextComboBox;
+class LibrarySelector;
 struct SearchPanelHost;
 
 struct MainWindowUi {
@@ -85,6 +86,9 @@ struct MainWindowUi {
     QAction* actionMainTextFont = nullptr;
     QAction* actionNoteFont = nullptr;
     QAction* actionTextBackground = nullptr;
+    QAction* actionZoomIn = nullptr;    // 放大文字 (Ctrl+=)
+    QAction* actionZoomOut = nullptr;   // 缩小文字 (Ctrl+-)
+    QAction* actionZoomReset = nullptr; // 文字原大 (Ctrl+0)
 
     // The 显示 choice: the script texts are shown in.
     QActionGroup* scriptGroup = nullptr;
@@ -128,9 +132,10 @@ struct MainWindowUi {
     // Library column.
     QWidget* libraryColumn = nullptr;
     QWidget* libraryBar = nullptr;
-    ShownTextComboBox* librarySelector = nullptr; // shows its names in the 显示 script
+    LibrarySelector* librarySelector = nullptr; // typing completes names; shown in the 显示 script
     PageArrows* pageArrows = nullptr;
-    SearchPanel* searchPanel = nullptr; // in the place of libraryBar in the search view
+    EntryFilterBar* entryFilterBar = nullptr; // on libraryBar, below the selector
+    SearchPanel* searchPanel = nullptr;       // in the place of libraryBar in the search view
     QListView* entryList = nullptr;
 
     QSplitter* columnSplitter = nullptr;

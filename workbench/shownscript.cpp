@@ -3,8 +3,6 @@
 #include "platform/qtstrings.h"
 
 #include <QAbstractItemView>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 
 namespace workbench {
 namespace {
@@ -62,41 +60,6 @@ std::function<QString(const QString&)> ShownScript::shortTextFunction() const {
 QString ShownTextDelegate::displayText(const QVariant& value, const QLocale& locale) const {
     const QString text = QStyledItemDelegate::displayText(value, locale);
     return m_shown ? m_shown(text) : text;
-}
-
-ShownTextComboBox::ShownTextComboBox(QWidget* parent)
-    : QComboBox(parent), m_delegate(new ShownTextDelegate(this)) {
-    setItemDelegate(m_delegate);
-}
-
-void ShownTextComboBox::setShownText(std::function<QString(const QString&)> shown) {
-    m_shown = std::move(shown);
-    m_delegate->setShownText(m_shown);
-    update();
-    view()->viewport()->update();
-}
-
-QString ShownTextComboBox::shownItemText(int index) const {
-    const QString text = itemText(index);
-    return m_shown ? m_shown(text) : text;
-}
-
-QString ShownTextComboBox::shownCurrentText() const {
-    return shownItemText(currentIndex());
-}
-
-void ShownTextComboBox::paintEvent(QPaintEvent*) {
-    // QComboBox's own painting, with the text of the box shown through the
-    // function.
-    QStylePainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    if (currentIndex() >= 0) {
-        option.currentText = shownCurrentText();
-    }
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 } // namespace workbench

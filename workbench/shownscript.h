@@ -50,8 +50,8 @@ private:
     mutable QHash<QString, QString> m_shortTexts;
 };
 
-/// Shows each item's text through a function (the popup list of
-/// ShownTextComboBox).
+/// Shows each item's text through a function (the library selector's list
+/// and its completions).
 class ShownTextDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -61,28 +61,6 @@ public:
 
 private:
     std::function<QString(const QString&)> m_shown;
-};
-
-/// A combo box whose items keep their stored texts (itemText, currentText)
-/// while it shows them through a function: in the box and in its popup list.
-class ShownTextComboBox final : public QComboBox {
-    Q_OBJECT
-public:
-    explicit ShownTextComboBox(QWidget* parent = nullptr);
-
-    /// Shows every item through `shown` (null: as they are) and repaints.
-    void setShownText(std::function<QString(const QString&)> shown);
-    /// The text shown for item `index`.
-    QString shownItemText(int index) const;
-    /// The text shown in the box.
-    QString shownCurrentText() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::function<QString(const QString&)> m_shown;
-    ShownTextDelegate* m_delegate;
 };
 
 } // namespace workbench

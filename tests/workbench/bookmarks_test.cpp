@@ -61,7 +61,8 @@ TEST(BookmarkName, UnusableNamesAreToldAndMended) {
 TEST(BookmarkNameTaken, SectionsOfTheFileAreTakenInAnyCase) {
     IniFile settings;
     settings.Write("Autumn", "QMname", "1");
-    for (const char* name : {"SET", "set", "Set", "TAG", "tag", "Autumn", "AUTUMN"}) {
+    for (const char* name :
+         {"SET", "set", "Set", "TAG", "tag", "Place", "view", "Autumn", "AUTUMN"}) {
         EXPECT_TRUE(workbench::BookmarkNameTaken(settings, name)) << name;
     }
     EXPECT_FALSE(workbench::BookmarkNameTaken(settings, "秋"));

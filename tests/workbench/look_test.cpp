@@ -327,11 +327,14 @@ private slots:
         QCOMPARE(target->font().pointSize(), 24);
         QCOMPARE(other->font(), otherBefore);
 
-        // Nothing is stored: the next start has the starting fonts again.
+        // The chosen font is kept for the next start; the other pane keeps
+        // its starting font.
         QVERIFY(f.close());
         f.open();
-        QCOMPARE(f.control<QTextEdit>(qPrintable(pane))->font().pixelSize(),
-                 pane == "mainText" ? workbench::kMainTextPixels : workbench::kNotePixels);
+        QCOMPARE(f.control<QTextEdit>(qPrintable(pane))->font().pointSize(), 24);
+        QCOMPARE(f.control<QTextEdit>(qPrintable(pane))->font().family(), before.family());
+        QCOMPARE((pane == "mainText" ? f.notePane() : f.mainPane())->font().pixelSize(),
+                 pane == "mainText" ? workbench::kNotePixels : workbench::kMainTextPixels);
     }
 
     void backgroundColourOfBothPanesIsNotKept() {
@@ -397,8 +400,16 @@ private slots:
     void startingSizesOfTheColumns() {
         f.open();
         f.window->resize(1200, 700);
-        QTRY_COMPARE(f.control<QWidget>("libraryColumn")->width(), 150);
-        QCOMPARE(f.control<QWidget>("noteArea")->width(), 133);
+        // The library column is wide enough for a volume's name in the
+        // selector beside the page arrows.
+        const QComboBox* selector = f.librarySelector();
+        const int needed =
+            selector->fontMetrics().horizontalAdvance(QStringLiteral("全唐诗·第001册")) +
+            f.control<QWidget>("pageArrows")->sizeHint().width();
+        QTRY_VERIFY(f.control<QWidget>("libraryColumn")->width() > needed);
+        const int column = f.control<QWidget>("libraryColumn")->width();
+        QVERIFY(column < 400);
+        QCOMPARE(f.control<QWidget>("noteArea")->width(), 160);
         QCOMPARE(f.control<QSplitter>("columnSplitter")->handleWidth(), 5);
         QCOMPARE(f.control<QSplitter>("textSplitter")->handleWidth(), 5);
         // The search view's panel fits the column under every skin.
@@ -407,10 +418,10 @@ private slots:
             f.action(item)->trigger();
             f.click(20);
             QTRY_VERIFY(f.control<QWidget>("searchPanel")->isVisible());
-            QCOMPARE(f.control<QWidget>("libraryColumn")->width(), 150);
+            QCOMPARE(f.control<QWidget>("libraryColumn")->width(), column);
             const QWidget* last = f.control<QWidget>("searchGoToButton");
             QVERIFY(last->mapTo(f.control<QWidget>("searchPanel"), QPoint(last->width(), 0)).x() <=
-                    150);
+                    column);
             f.click(9);
         }
     }

@@ -395,17 +395,17 @@ private slots:
         QVERIFY(f.notePane()->isReadOnly());
     }
 
-    void reselectingTheCategoryReloadsItsFirstLibrary() {
+    void reselectingTheCategoryReloadsTheLibraryShown() {
         writeStandardCollection();
         f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMni", "2"}});
         MainWindow& w = f.open();
         QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("丙库"));
         QSignalSpy status(&w, &MainWindow::statusShown);
         f.click(1);
-        QCOMPARE(f.librarySelector()->currentIndex(), 0);
-        QCOMPARE(f.rows(), QStringList({"诗1", "诗2", "诗3", "诗4", "诗5"}));
-        QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("甲序\n"));
-        QVERIFY(status.contains(QVariantList{QStringLiteral("装入：诗5")}));
+        QCOMPARE(f.librarySelector()->currentIndex(), 2);
+        QCOMPARE(f.rows(), QStringList({"曲1", "曲2"}));
+        QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("丙序\n"));
+        QVERIFY(status.contains(QVariantList{QStringLiteral("装入：曲2")}));
         QCOMPARE(status.last().at(0).toString(), QStringLiteral("装入完毕！"));
         QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("装入完毕！"));
         // The message is cleared by a timer, without holding the window.
@@ -442,8 +442,9 @@ private slots:
 
         f.click(1);
         QCOMPARE(w.model().lastCategory(), 1);
-        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("甲库"));
-        QCOMPARE(f.rows().size(), 5);
+        // Back at the library the category was left at.
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("乙库"));
+        QCOMPARE(f.rows().size(), 3);
         for (const char* name : {"actionNewEntry", "actionNewLibrary", "actionRenameLibrary",
                                  "actionDeleteLibrary", "actionSortLibraries", "actionRenameEntry",
                                  "actionDeleteEntry", "actionAddBookmark"}) {

@@ -9,6 +9,7 @@
 #include "windowfixture.h"
 #include "workbench/entryheading.h"
 #include "workbench/finddialogs.h"
+#include "workbench/libraryselector.h"
 #include "workbench/shownscript.h"
 
 #include <QCheckBox>
@@ -86,8 +87,8 @@ private:
     workbench::EntryHeading* heading() const {
         return f.control<workbench::EntryHeading>("entryHeading");
     }
-    workbench::ShownTextComboBox* selector() const {
-        return f.control<workbench::ShownTextComboBox>("librarySelector");
+    workbench::LibrarySelector* selector() const {
+        return f.control<workbench::LibrarySelector>("librarySelector");
     }
     bool noticeShown() const {
         return f.control<QLabel>("scriptNotice")->isVisibleTo(f.window.get());
@@ -178,7 +179,14 @@ private slots:
         QVERIFY(mainText().startsWith(QStringLiteral("床前看月光")));
         // The selector shows the name converted and keeps the stored one.
         QCOMPARE(selector()->shownCurrentText(), QStringLiteral("唐诗选"));
-        QCOMPARE(selector()->currentText(), QString::fromUtf8(kLibrary));
+        QCOMPARE(selector()->lineEdit()->text(), QStringLiteral("唐诗选"));
+        QCOMPARE(workbench::SelectedLibraryName(selector()), QString::fromUtf8(kLibrary));
+        // Typing the shown name selects the library; it never becomes a name.
+        selector()->setFocus();
+        selector()->lineEdit()->setText(QStringLiteral("唐诗选"));
+        QTest::keyClick(selector(), Qt::Key_Return);
+        QCOMPARE(workbench::SelectedLibraryName(selector()), QString::fromUtf8(kLibrary));
+        QCOMPARE(selector()->count(), 1);
         // So does its drop-down list, also under another skin.
         f.action("actionSkinDanYa")->trigger();
         const auto* rows = qobject_cast<QStyledItemDelegate*>(selector()->view()->itemDelegate());
@@ -210,6 +218,7 @@ private slots:
         QCOMPARE(mainText(), QStringLiteral("春眠不覺曉，\n處處聞啼鳥。\n"));
         QCOMPARE(f.rows().first(), QString::fromUtf8(kTitle));
         QCOMPARE(selector()->shownCurrentText(), QString::fromUtf8(kLibrary));
+        QCOMPARE(selector()->lineEdit()->text(), QString::fromUtf8(kLibrary));
         QCOMPARE(heading()->title(), QStringLiteral("春曉"));
         QVERIFY(f.close());
         QVERIFY(windowfixture::FileBytes(libraryFile()) == before);

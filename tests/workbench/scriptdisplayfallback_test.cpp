@@ -5,6 +5,7 @@
 #include "storage/scriptconvert.h"
 #include "windowfixture.h"
 #include "workbench/entryheading.h"
+#include "workbench/libraryselector.h"
 #include "workbench/shownscript.h"
 
 #include <QLabel>
@@ -40,7 +41,7 @@ private slots:
         QCOMPARE(mainText(), QStringLiteral("舉頭望山月，\n低頭思故鄉。\n"));
         QCOMPARE(f.control<workbench::EntryHeading>("entryHeading")->title(),
                  QStringLiteral("靜夜思"));
-        QCOMPARE(f.control<workbench::ShownTextComboBox>("librarySelector")->shownCurrentText(),
+        QCOMPARE(f.control<workbench::LibrarySelector>("librarySelector")->shownCurrentText(),
                  QStringLiteral("唐詩選"));
 
         // Said once: other choices and modes say nothing more.

@@ -1,0 +1,140 @@
+// The main window: browsing comfort. The title filter above the entry list,
+// the place kept per category (the library and entry a category shows again
+// when its button is clicked), the fonts and zoom of the text panes and the
+// widths of the library column and the note panel, kept in the settings file.
+#include "platform/qtstrings.h"
+#include "storage/textcodec.h"
+#include "workbench/controls.h"
+#include "workbench/entryfilterbar.h"
+#include "workbench/libraryselector.h"
+#include "workbench/mainwindow.h"
+#include "workbench/panefonts.h"
+#include "workbench/searchpanel.h"
+#include "workbench/viewpreferences.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListView>
+#include <QSplitter>
+#include <QTextEdit>
+#include <algorithm>
+
+namespace workbench {
+namespace {
+
+/// A volume's name the library column is made wide enough for by default.
+const QString kWidestUsualName = QStringLiteral("全唐诗·第001册");
+/// Room of the selector's frame and drop-down arrow, and the bar's margins.
+constexpr int kSelectorChrome = 40;
+constexpr int kBarMargins = 10;
+/// The note panel's width before the user changes it.
+constexpr int kDefaultNotePanelWidth = 160;
+
+} // namespace
+
+void MainWindow::connectBrowseHandlers() {
+    m_ui.entryFilterBar->attach(
+        m_ui.entryList,
+        [this] {
+            // The titles as stored, so the filter finds a title whatever
+            // script the list shows it in.
+            std::vector<std::u16string> titles;
+            if (IsCategory(m_model.currentCategory()) && m_model.libraryLoaded()) {
+                const storage::Lines& stored = m_model.Titles();
+                titles.reserve(stored.size());
+                for (const std::string& title : stored) {
+                    titles.push_back(storage::DecodeGb18030(title));
+                }
+            }
+            return titles;
+        },
+        [this] { return m_ui.searchPanel->foldScripts(); });
+
+    m_paneFonts = new PaneFonts(m_ui.mainText, m_ui.noteText, this);
+    bind({m_ui.actionZoomIn}, &MainWindow::onZoomIn);
+    bind({m_ui.actionZoomOut}, &MainWindow::onZoomOut);
+    bind({m_ui.actionZoomReset}, &MainWindow::onZoomReset);
+    connect(m_paneFonts, &PaneFonts::zoomChanged, this, &MainWindow::showZoom);
+}
+
+// ---- Zoom ---------------------------------------------------------------------
+
+void MainWindow::onZoomIn() {
+    m_paneFonts->setZoom(ZoomedIn(m_paneFonts->zoom()));
+}
+
+void MainWindow::onZoomOut() {
+    m_paneFonts->setZoom(ZoomedOut(m_paneFonts->zoom()));
+}
+
+void MainWindow::onZoomReset() {
+    m_paneFonts->setZoom(kDefaultZoom);
+}
+
+void MainWindow::showZoom(int zoom) {
+    if (m_shown) {
+        showFeedback(QStringLiteral("文字大小：%1%").arg(zoom));
+    }
+}
+
+// ---- Places -------------------------------------------------------------------
+
+void MainWindow::rememberPlace() {
+    const int category = m_model.currentCategory();
+    if (!IsCategory(category) || m_ui.librarySelector->currentIndex() < 0) {
+        return;
+    }
+    m_places.Remember(category, {SelectedLibraryName(m_ui.librarySelector).toStdString(),
+                                 m_model.libraryLoaded() ? m_model.entryIndex() : -1});
+}
+
+std::pair<int, int> MainWindow::openingPlace(int number, const std::vector<std::string>& names) {
+    if (m_requestedLibraryRow) {
+        const int row = *m_requestedLibraryRow;
+        m_requestedLibraryRow.reset();
+        return {row >= 0 && row < int(names.size()) ? row : -1, -1};
+    }
+    const CategoryPlace* place = m_places.Find(number);
+    const int row = PlaceLibraryRow(place, names);
+    return {row, row >= 0 ? place->entry : -1};
+}
+
+// ---- Settings -----------------------------------------------------------------
+
+int MainWindow::defaultLibraryColumnWidth() const {
+    const int text = m_ui.librarySelector->fontMetrics().horizontalAdvance(kWidestUsualName);
+    return text + kSelectorChrome + m_ui.pageArrows->sizeHint().width() + kBarMargins;
+}
+
+void MainWindow::restoreBrowseSettings(const storage::IniFile& settings) {
+    m_places = CategoryPlaces::Read(settings);
+    const ViewPreferences preferences = ReadViewPreferences(settings);
+    m_paneFonts->restore(preferences);
+    // Large sizes for the stretching panes; the splitters scale them to the
+    // window and keep the fixed widths.
+    const int column = preferences.libraryColumnWidth > 0 ? preferences.libraryColumnWidth
+                                                          : defaultLibraryColumnWidth();
+    const int note =
+        preferences.notePanelWidth > 0 ? preferences.notePanelWidth : kDefaultNotePanelWidth;
+    m_ui.columnSplitter->setSizes({column, 100000});
+    m_ui.textSplitter->setSizes({100000, note});
+}
+
+void MainWindow::storeBrowseSettings(storage::IniFile& settings) {
+    rememberPlace();
+    m_places.Write(settings);
+    ViewPreferences preferences;
+    m_paneFonts->store(preferences);
+    const QList<int> column = m_ui.columnSplitter->sizes();
+    const QList<int> text = m_ui.textSplitter->sizes();
+    // A width left as it was is not kept, so a later default applies.
+    if (!column.isEmpty() && column.first() != defaultLibraryColumnWidth()) {
+        preferences.libraryColumnWidth = column.first();
+    }
+    if (text.size() > 1 && text.last() != kDefaultNotePanelWidth) {
+        preferences.notePanelWidth = text.last();
+    }
+    WriteViewPreferences(settings, preferences);
+}
+
+} // namespace workbench
