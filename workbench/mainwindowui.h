@@ -4,6 +4,8 @@
 // (mainwindow.h) owns one of these and connects the handlers.
 #pragma once
 
+#include "workbench/libraryselector.h"
+
 #include <QList>
 
 class QAction;
@@ -28,7 +30,6 @@ class EntryFilterBar;
 class MarginPanel;
 class PageArrows;
 class SearchPanel;
-class LibrarySelector;
 struct SearchPanelHost;
 
 struct MainWindowUi {
