@@ -182,7 +182,6 @@ private slots:
         QCOMPARE(selector()->lineEdit()->text(), QStringLiteral("唐诗选"));
         QCOMPARE(workbench::SelectedLibraryName(selector()), QString::fromUtf8(kLibrary));
         // Typing the shown name selects the library; it never becomes a name.
-        selector()->setFocus();
         selector()->lineEdit()->setText(QStringLiteral("唐诗选"));
         QTest::keyClick(selector(), Qt::Key_Return);
         QCOMPARE(workbench::SelectedLibraryName(selector()), QString::fromUtf8(kLibrary));
