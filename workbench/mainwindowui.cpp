@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace workbench {
@@ -238,9 +239,10 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     actionCopyEntries = makeAction(window, "actionCopyEntries", QStringLiteral("复制项目"));
     actionCutEntries = makeAction(window, "actionCutEntries", QStringLiteral("剪切项目"));
     actionPasteEntries = makeAction(window, "actionPasteEntries", QStringLiteral("粘贴项目"));
-    entryMenu->addActions({actionNewEntry, entryMenuRename, entryMenuDelete, actionRefreshList,
-                           actionCopyTitleList, actionCopyEntries, actionCutEntries,
-                           actionPasteEntries});
+    actionOpenInLibrary = makeAction(window, "actionOpenInLibrary", QStringLiteral("在库中打开"));
+    entryMenu->addActions({actionOpenInLibrary, actionNewEntry, entryMenuRename, entryMenuDelete,
+                           actionRefreshList, actionCopyTitleList, actionCopyEntries,
+                           actionCutEntries, actionPasteEntries});
 
     libraryMenu = new QMenu(window);
     libraryMenu->setObjectName(QStringLiteral("libraryMenu"));
@@ -294,8 +296,14 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     pageArrows->setObjectName(QStringLiteral("pageArrows"));
     pageArrows->setStatusTip(QStringLiteral("翻页"));
     pageArrows->setMaximum(-1);
+    returnToSearchButton = new QToolButton(libraryBar);
+    returnToSearchButton->setObjectName(QStringLiteral("returnToSearchButton"));
+    returnToSearchButton->setText(QStringLiteral("返回搜索"));
+    returnToSearchButton->setStatusTip(QStringLiteral("回到上次搜索的结果"));
+    returnToSearchButton->hide();
     selectorLayout->addWidget(librarySelector, 1);
     selectorLayout->addWidget(pageArrows);
+    selectorLayout->addWidget(returnToSearchButton);
     columnLayout->addWidget(libraryBar);
 
     searchPanel = new SearchPanel(std::move(searchHost), libraryColumn);

@@ -18,6 +18,7 @@ class QScrollBar;
 class QSplitter;
 class QStatusBar;
 class QTextEdit;
+class QToolButton;
 class QWidget;
 
 namespace workbench {
@@ -98,7 +99,8 @@ struct MainWindowUi {
     QAction* entryMenuDelete = nullptr;
     QAction* actionRefreshList = nullptr;
     QAction* actionCopyTitleList = nullptr;
-    QAction* actionCopyEntries = nullptr; // 复制项目
+    QAction* actionCopyEntries = nullptr;   // 复制项目
+    QAction* actionOpenInLibrary = nullptr; // 在库中打开 (search view only)
     QAction* actionCutEntries = nullptr;
     QAction* actionPasteEntries = nullptr;
     // Pop-up menu of the library selector.
@@ -114,6 +116,8 @@ struct MainWindowUi {
     // Library column.
     QWidget* libraryColumn = nullptr;
     QWidget* libraryBar = nullptr;
+    /// 返回搜索 on libraryBar, shown while the last search's results are kept.
+    QToolButton* returnToSearchButton = nullptr;
     QComboBox* librarySelector = nullptr;
     PageArrows* pageArrows = nullptr;
     SearchPanel* searchPanel = nullptr; // in the place of libraryBar in the search view
