@@ -590,7 +590,7 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
     }
 }
 
-void MainWindow::listSearchResults() {
+void MainWindow::listSearchResults(const std::function<void()>& fillRows) {
     {
         const LoadGuard guard(*this);
         const platform::WaitCursor wait;
@@ -598,7 +598,11 @@ void MainWindow::listSearchResults() {
         resetScrollBars();
         // The rows are the result model's, all at once: a reset of the
         // model, whose rows are drawn as they come into view.
+        showStatus(kListing);
         useEntryListModel(true);
+        if (fillRows) {
+            fillRows();
+        }
         if (m_results.rowCount() > 0) {
             showStatus(kListing + m_results.rowTexts(m_results.rowCount() - 1).title);
             selectEntryRow(0);

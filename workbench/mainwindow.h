@@ -252,7 +252,9 @@ private:
     void changeLibrary();
     void reloadLibrary();
     void loadLibrary(const std::filesystem::path& path);
-    void listSearchResults();
+    /// Lists the search results of the result model (after `fillRows`, which
+    /// puts new ones in) and shows the first.
+    void listSearchResults(const std::function<void()>& fillRows = {});
     void showCurrentEntry();
     void showPreface();
     void saveLibrary();

@@ -24,6 +24,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 namespace workbench {
 namespace {
@@ -87,8 +88,10 @@ SearchPanelHost MainWindow::searchPanelHost() {
     host.clearStatus = [this] { m_ui.messagePanel->clear(); };
     host.listResults = [this](SearchOutcome outcome, SearchQuery query) {
         m_model.StringList() = std::move(outcome.results);
-        m_results.setResults(std::move(outcome.hits), std::move(query));
-        guarded([this] { listSearchResults(); });
+        guarded([&] {
+            listSearchResults(
+                [&] { m_results.setResults(std::move(outcome.hits), std::move(query)); });
+        });
         return m_results.rowCount();
     };
     host.showError = [this](const QString& message) { m_services.prompts.error(message); };
@@ -170,11 +173,12 @@ bool MainWindow::restoreSearchResults() {
         return false;
     }
     m_model.StringList() = std::move(*m_keptResultPairs);
-    const int row = std::clamp(m_keptResultRow, 0, m_results.rowCount() - 1);
+    const int kept = m_keptResultRow;
     dropKeptSearchResults();
     if (m_results.rowCount() == 0) {
         return false;
     }
+    const int row = std::clamp(kept, 0, m_results.rowCount() - 1);
     m_shownRow = -1;
     selectEntryRow(row);
     showCurrentEntry();
