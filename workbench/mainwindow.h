@@ -353,6 +353,9 @@ private:
     /// was current; empty when no results are kept.
     std::optional<storage::Container> m_keptResultPairs;
     int m_keptResultRow = -1;
+    /// The library column's width before it widened for the results; 0 when
+    /// it did not.
+    int m_titleColumnWidth = 0;
     /// The category and library shown before the search view.
     int m_placeCategory = 0;
     QString m_placeLibrary;

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QSplitter>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
@@ -52,6 +53,10 @@ private:
     std::function<bool()> m_enabled;
     std::function<void()> m_onEnter;
 };
+
+/// The least width of the library column while it lists results: room for a
+/// title with its author and library beside it, and for the panel's options.
+constexpr int kResultColumnWidth = 300;
 
 const QString kNoButton = QStringLiteral("该结果所在的类别没有按钮，无法在库中打开");
 const QString kLibraryGone = QStringLiteral("库“%1”已不在该类别中，无法打开");
@@ -155,6 +160,25 @@ void MainWindow::useEntryListModel(bool results) {
         delete made;
     }
     m_ui.entryList->setItemDelegate(results ? m_resultDelegate : m_titleDelegate);
+    // The rows of results need more room than titles: the column widens
+    // while they are shown and gets its width back afterwards, unless the
+    // user has set another meanwhile.
+    QList<int> sizes = m_ui.columnSplitter->sizes();
+    if (sizes.size() == 2) {
+        if (results && sizes[0] < kResultColumnWidth) {
+            m_titleColumnWidth = sizes[0];
+            sizes[1] -= kResultColumnWidth - sizes[0];
+            sizes[0] = kResultColumnWidth;
+            m_ui.columnSplitter->setSizes(sizes);
+        } else if (!results && m_titleColumnWidth > 0 && sizes[0] == kResultColumnWidth) {
+            sizes[1] += sizes[0] - m_titleColumnWidth;
+            sizes[0] = m_titleColumnWidth;
+            m_ui.columnSplitter->setSizes(sizes);
+        }
+        if (!results) {
+            m_titleColumnWidth = 0;
+        }
+    }
 }
 
 void MainWindow::keepSearchResults() {

@@ -10,8 +10,9 @@
 namespace workbench {
 namespace {
 
-/// How much of the selection colour a mark keeps over the base colour.
-constexpr double kMarkStrength = 0.45;
+/// How much of the selection colour a mark keeps over the base colour: the
+/// panes' selection colours are soft already.
+constexpr double kMarkStrength = 0.7;
 /// How much of the text colour the detail beside a title keeps.
 constexpr double kDetailStrength = 0.55;
 
