@@ -296,14 +296,8 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     pageArrows->setObjectName(QStringLiteral("pageArrows"));
     pageArrows->setStatusTip(QStringLiteral("翻页"));
     pageArrows->setMaximum(-1);
-    returnToSearchButton = new QToolButton(libraryBar);
-    returnToSearchButton->setObjectName(QStringLiteral("returnToSearchButton"));
-    returnToSearchButton->setText(QStringLiteral("返回搜索"));
-    returnToSearchButton->setStatusTip(QStringLiteral("回到上次搜索的结果"));
-    returnToSearchButton->hide();
     selectorLayout->addWidget(librarySelector, 1);
     selectorLayout->addWidget(pageArrows);
-    selectorLayout->addWidget(returnToSearchButton);
     columnLayout->addWidget(libraryBar);
 
     searchPanel = new SearchPanel(std::move(searchHost), libraryColumn);
@@ -320,6 +314,16 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     entryList->setContextMenuPolicy(Qt::CustomContextMenu);
     entryList->setFrameShape(QFrame::NoFrame);
     columnLayout->addWidget(entryList, 1);
+
+    // 返回搜索 under the entry list, the column's width, while the results of
+    // the last search are kept; the library selector keeps its room.
+    returnToSearchButton = new QToolButton(libraryColumn);
+    returnToSearchButton->setObjectName(QStringLiteral("returnToSearchButton"));
+    returnToSearchButton->setText(QStringLiteral("返回搜索"));
+    returnToSearchButton->setStatusTip(QStringLiteral("回到上次搜索的结果"));
+    returnToSearchButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    returnToSearchButton->hide();
+    columnLayout->addWidget(returnToSearchButton);
 
     textSplitter = new QSplitter(Qt::Horizontal, columnSplitter);
     textSplitter->setObjectName(QStringLiteral("textSplitter"));

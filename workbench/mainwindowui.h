@@ -116,7 +116,8 @@ struct MainWindowUi {
     // Library column.
     QWidget* libraryColumn = nullptr;
     QWidget* libraryBar = nullptr;
-    /// 返回搜索 on libraryBar, shown while the last search's results are kept.
+    /// 返回搜索 under the entry list, shown while the last search's results are
+    /// kept.
     QToolButton* returnToSearchButton = nullptr;
     QComboBox* librarySelector = nullptr;
     PageArrows* pageArrows = nullptr;
