@@ -17,8 +17,9 @@
 //   - window_list_many: a search for 之 (about 45,000 results): the time from
 //     the start of the listing ("装入：") to its end ("装入完毕！"), the first
 //     result shown with its hits marked, and the longest event-loop gap in it;
-//   - mark_hits: marking the hits of 之 in the longest text among its
-//     results (MarkSearchHits on the main pane).
+//   - mark_hits/median_text, mark_hits/longest_text: marking the hits of 之
+//     (MarkSearchHits) in a main pane just given the text of its result of
+//     median length, or of its longest result.
 // At the end it prints the ratios search / grep (exact: goal at most 1 x
 // grep; folded: at most 1.5 x grep of the one form typed) and the window
 // goals (listing under 300 ms, marking under 5 ms).
@@ -56,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -356,7 +358,7 @@ double g_listManyMs = 0;
 double g_listManyGapMs = 0;
 int g_listManyRows = 0;
 double g_markMs = 0;
-double g_markWorstMs = 0;
+double g_markLongestMs = 0;
 
 /// Searches `term` on the window and times the listing: from the first
 /// "装入：" to "装入完毕！" (the rows, then the first result shown with its
@@ -420,42 +422,68 @@ void BM_WindowListMany(benchmark::State& state) {
     g_listManyGapMs = std::max(g_listManyGapMs, double(maxGap) / 1e6);
 }
 
-/// Marks the hits of 之 in the main pane showing the longest text among its
-/// results: the search's rule over the pane's text, and the extra selections.
-void BM_MarkHits(benchmark::State& state) {
-    Corpus& c = corpus();
-    workbench::SearchRequest request;
-    request.collectionRoot = c.root;
-    request.term = Utf16(kCommonTerm);
-    request.scope = workbench::SearchScope::AllCategories;
-    request.foldScripts = storage::ScriptSupportAvailable();
-    const workbench::SearchOutcome outcome =
-        workbench::RunFullTextSearch(request, std::stop_token());
-    std::size_t longest = 0;
-    std::size_t longestSize = 0;
-    for (std::size_t i = 0; i < outcome.results.GetCount(); i += 2) {
-        std::size_t size = 0;
-        for (const std::string& line : outcome.results.GetArrayItem(i).GetList()) {
-            size += line.size();
+/// The texts of the results of 之, as the main pane shows them, by length:
+/// the one of median length and the longest.
+struct MarkTexts {
+    QString median;
+    QString longest;
+    bool folded = false;
+};
+
+const MarkTexts& markTexts() {
+    static const MarkTexts texts = [] {
+        workbench::SearchRequest request;
+        request.collectionRoot = corpus().root;
+        request.term = Utf16(kCommonTerm);
+        request.scope = workbench::SearchScope::AllCategories;
+        request.foldScripts = storage::ScriptSupportAvailable();
+        const workbench::SearchOutcome outcome =
+            workbench::RunFullTextSearch(request, std::stop_token());
+        std::vector<std::pair<std::size_t, std::size_t>> sizes; // size, item
+        for (std::size_t i = 0; i < outcome.results.GetCount(); i += 2) {
+            std::size_t size = 0;
+            for (const std::string& line : outcome.results.GetArrayItem(i).GetList()) {
+                size += line.size();
+            }
+            sizes.emplace_back(size, i);
         }
-        if (size > longestSize) {
-            longestSize = size;
-            longest = i;
+        std::sort(sizes.begin(), sizes.end());
+        auto shown = [&](std::size_t item) {
+            QString text;
+            for (const std::string& line : outcome.results.GetArrayItem(item).GetList()) {
+                text += QString::fromStdU16String(storage::DecodeGb18030(line)) + u'\n';
+            }
+            return text;
+        };
+        MarkTexts t;
+        if (!sizes.empty()) {
+            t.median = shown(sizes[sizes.size() / 2].second);
+            t.longest = shown(sizes.back().second);
         }
-    }
+        t.folded = request.foldScripts;
+        return t;
+    }();
+    return texts;
+}
+
+/// Marks the hits of 之 in a main pane that has just been given the text (as
+/// showing a result does: the marks then lay out the text they cover), for
+/// the result of median length and the longest. The time is the marking
+/// alone, from the search's rule over the pane's text to the extra
+/// selections.
+void BM_MarkHits(benchmark::State& state, bool longest) {
+    const MarkTexts& texts = markTexts();
+    const QString& text = longest ? texts.longest : texts.median;
     QTextEdit pane;
-    QString text;
-    for (const std::string& line : outcome.results.GetArrayItem(longest).GetList()) {
-        text += QString::fromStdU16String(storage::DecodeGb18030(line)) + u'\n';
-    }
-    pane.setPlainText(text);
     pane.resize(800, 600);
     pane.show();
-    const workbench::SearchQuery query(request.term, request.foldScripts);
+    const workbench::SearchQuery query(Utf16(kCommonTerm), texts.folded);
     std::size_t hits = 0;
     double worst = 0;
     double total = 0;
     for (auto _ : state) {
+        pane.setExtraSelections({});
+        pane.setPlainText(text);
         QElapsedTimer clock;
         clock.start();
         hits = workbench::MarkSearchHits(&pane, query).size();
@@ -463,7 +491,6 @@ void BM_MarkHits(benchmark::State& state) {
         state.SetIterationTime(ms / 1e3);
         worst = std::max(worst, ms);
         total += ms;
-        pane.setExtraSelections({});
     }
     state.counters["text_chars"] = double(text.size());
     state.counters["hits"] = double(hits);
@@ -471,8 +498,8 @@ void BM_MarkHits(benchmark::State& state) {
     // another process lands here, so the goal is read from the mean.
     state.counters["worst_ms"] = worst;
     const double mean = state.iterations() > 0 ? total / double(state.iterations()) : 0;
-    g_markMs = std::max(g_markMs, mean);
-    g_markWorstMs = std::max(g_markWorstMs, worst);
+    double& goal = longest ? g_markLongestMs : g_markMs;
+    goal = std::max(goal, mean);
 }
 
 void RegisterCoreBenchmarks() {
@@ -501,9 +528,14 @@ void RegisterCoreBenchmarks() {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark("mark_hits", BM_MarkHits)
+    benchmark::RegisterBenchmark("mark_hits/median_text", BM_MarkHits, false)
         ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+        ->UseManualTime()
+        ->MinWarmUpTime(0.1);
+    benchmark::RegisterBenchmark("mark_hits/longest_text", BM_MarkHits, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinWarmUpTime(0.1);
 }
 
 void PrintGoals() {
@@ -533,9 +565,11 @@ void PrintGoals() {
                     g_listManyMs < 300 ? "met" : "NOT met", g_listManyGapMs);
     }
     if (g_markMs > 0) {
-        std::printf("Goal: marking the hits of a result under 5 ms: mean %.2f ms (worst of a "
-                    "repetition's means): %s; slowest single marking %.1f ms\n",
-                    g_markMs, g_markMs < 5 ? "met" : "NOT met", g_markWorstMs);
+        std::printf("Goal: marking the hits of a result under 5 ms (mean of a repetition, worst "
+                    "repetition): result of median length %.2f ms: %s; longest result %.2f ms: "
+                    "%s\n",
+                    g_markMs, g_markMs < 5 ? "met" : "NOT met", g_markLongestMs,
+                    g_markLongestMs < 5 ? "met" : "NOT met");
     }
     if (g_windowSearchMs > 0) {
         std::printf("Window: search and listing %.1f ms; longest event-loop gap %.1f ms\n",
