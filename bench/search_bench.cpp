@@ -2,7 +2,9 @@
 // grep over the same texts, in one run:
 //   - search_all/<term>: RunFullTextSearch over every category (在所有库中搜索)
 //     of a copy of the collection: reading, decompressing, decoding and
-//     matching every title, main text and note;
+//     matching every title, main text and note, exactly;
+//   - search_folded/<term>: the same with 繁简通搜 (traditional and simplified
+//     forms folded to one);
 //   - grep_exported/<term>: `grep -F -c -r <term>` over the same texts
 //     exported at start as UTF-8 plain-text files, one per library (each
 //     entry's title, main text and note, the preface included);
@@ -11,9 +13,16 @@
 //     (max_loop_gap_ms, from a 5 ms timer) and the number of paints of the
 //     window while it ran;
 //   - window_stop: 停止 pressed 30 ms into a search; stop_ms is the time from
-//     the click to the panel's idle state (停止 disabled, results listed).
-// At the end it prints the ratio search / grep for each term and whether it
-// is within 2.
+//     the click to the panel's idle state (停止 disabled, results listed);
+//   - window_list_many: a search for 之 (about 45,000 results): the time from
+//     the start of the listing ("装入：") to its end ("装入完毕！"), the first
+//     result shown with its hits marked, and the longest event-loop gap in it;
+//   - mark_hits/median_text, mark_hits/longest_text: marking the hits of 之
+//     (MarkSearchHits) in a main pane just given the text of its result of
+//     median length, or of its longest result.
+// At the end it prints the ratios search / grep (exact: goal at most 1 x
+// grep; folded: at most 1.5 x grep of the one form typed) and the window
+// goals (listing under 300 ms, marking under 5 ms).
 //
 // The collection is the folder named by the environment variable
 // QUILLMERE_BENCH_COLLECTION, else the build's program folder (build/bin, as
@@ -31,9 +40,11 @@
 #include "storage/catalog.h"
 #include "storage/container.h"
 #include "storage/fileio.h"
+#include "storage/scriptconvert.h"
 #include "storage/textcodec.h"
 #include "workbench/fulltextsearch.h"
 #include "workbench/mainwindow.h"
+#include "workbench/searchresults.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,7 +55,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -54,10 +67,14 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <tuple>
 
 namespace {
 
 const char* const kTerms[] = {"明月", "长安"};
+/// A term of about 45,000 results: the window lists as many rows as the
+/// largest libraries have entries, and more.
+const char* const kCommonTerm = "之";
 
 /// The copy of the collection and its texts exported as UTF-8.
 struct Corpus {
@@ -132,6 +149,7 @@ Corpus& corpus() {
 }
 
 std::map<std::string, double> g_searchSeconds;
+std::map<std::string, double> g_foldedSeconds;
 std::map<std::string, double> g_grepSeconds;
 
 std::u16string Utf16(const char* utf8) {
@@ -139,13 +157,18 @@ std::u16string Utf16(const char* utf8) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
-void BM_SearchAll(benchmark::State& state, const char* term) {
+void BM_SearchAll(benchmark::State& state, const char* term, bool folded) {
     Corpus& c = corpus();
     workbench::SearchRequest request;
     request.collectionRoot = c.root;
     request.term = Utf16(term);
     request.scope = workbench::SearchScope::AllCategories;
     request.caption = "Quillmerev6.00";
+    request.foldScripts = folded;
+    if (folded && !storage::ScriptSupportAvailable()) {
+        state.SkipWithError(storage::ScriptSupportError().c_str());
+        return;
+    }
     std::size_t results = 0;
     double best = 1e9;
     for (auto _ : state) {
@@ -163,7 +186,7 @@ void BM_SearchAll(benchmark::State& state, const char* term) {
     state.counters["results"] = double(results);
     state.counters["entries"] = double(c.entries);
     state.counters["MB_utf8"] = double(c.exportedBytes) / 1e6;
-    g_searchSeconds[term] = best;
+    (folded ? g_foldedSeconds : g_searchSeconds)[term] = best;
 }
 
 void BM_GrepExported(benchmark::State& state, const char* term) {
@@ -331,10 +354,162 @@ void BM_WindowStop(benchmark::State& state) {
     g_stopIdleMs = idle;
 }
 
+double g_listManyMs = 0;
+double g_listManyGapMs = 0;
+int g_listManyRows = 0;
+double g_markMs = 0;
+double g_markLongestMs = 0;
+
+/// Searches `term` on the window and times the listing: from the first
+/// "装入：" to "装入完毕！" (the rows, then the first result shown with its
+/// hits marked), with the longest gap between two turns of a 5 ms timer.
+void BM_WindowListMany(benchmark::State& state) {
+    WindowFixture& w = window();
+    w.control<QLineEdit>("searchTerm")->setText(QString::fromUtf8(kCommonTerm));
+    auto* start = w.control<QPushButton>("searchStartButton");
+    QElapsedTimer clock;
+    qint64 listingStart = -1;
+    qint64 listingEnd = -1;
+    const QMetaObject::Connection watch = QObject::connect(
+        w.window.get(), &workbench::MainWindow::statusShown, [&](const QString& text) {
+            if (listingStart < 0 && text.startsWith(QStringLiteral("装入："))) {
+                listingStart = clock.nsecsElapsed();
+            } else if (listingStart >= 0 && listingEnd < 0 &&
+                       text == QStringLiteral("装入完毕！")) {
+                listingEnd = clock.nsecsElapsed();
+            }
+        });
+    QTimer ticker;
+    ticker.setInterval(5);
+    qint64 lastTick = 0;
+    qint64 maxGap = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (listingStart >= 0 && lastTick >= listingStart) {
+            maxGap = std::max(maxGap, now - lastTick);
+        }
+        lastTick = now;
+    });
+    double worst = 0;
+    for (auto _ : state) {
+        listingStart = listingEnd = -1;
+        lastTick = 0;
+        clock.start();
+        ticker.start();
+        start->click();
+        w.waitIdle();
+        // A turn of the timer after the listing closes the last gap.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 20) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        ticker.stop();
+        if (listingStart < 0 || listingEnd < 0) {
+            state.SkipWithError("the listing was not seen");
+            break;
+        }
+        const double ms = double(listingEnd - listingStart) / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        worst = std::max(worst, ms);
+    }
+    QObject::disconnect(watch);
+    g_listManyRows = w.control<QListView>("entryList")->model()->rowCount();
+    state.counters["results"] = g_listManyRows;
+    state.counters["worst_listing_ms"] = worst;
+    state.counters["max_loop_gap_ms"] = double(maxGap) / 1e6;
+    g_listManyMs = std::max(g_listManyMs, worst);
+    g_listManyGapMs = std::max(g_listManyGapMs, double(maxGap) / 1e6);
+}
+
+/// The texts of the results of 之, as the main pane shows them, by length:
+/// the one of median length and the longest.
+struct MarkTexts {
+    QString median;
+    QString longest;
+    bool folded = false;
+};
+
+const MarkTexts& markTexts() {
+    static const MarkTexts texts = [] {
+        workbench::SearchRequest request;
+        request.collectionRoot = corpus().root;
+        request.term = Utf16(kCommonTerm);
+        request.scope = workbench::SearchScope::AllCategories;
+        request.foldScripts = storage::ScriptSupportAvailable();
+        const workbench::SearchOutcome outcome =
+            workbench::RunFullTextSearch(request, std::stop_token());
+        std::vector<std::pair<std::size_t, std::size_t>> sizes; // size, item
+        for (std::size_t i = 0; i < outcome.results.GetCount(); i += 2) {
+            std::size_t size = 0;
+            for (const std::string& line : outcome.results.GetArrayItem(i).GetList()) {
+                size += line.size();
+            }
+            sizes.emplace_back(size, i);
+        }
+        std::sort(sizes.begin(), sizes.end());
+        auto shown = [&](std::size_t item) {
+            QString text;
+            for (const std::string& line : outcome.results.GetArrayItem(item).GetList()) {
+                text += QString::fromStdU16String(storage::DecodeGb18030(line)) + u'\n';
+            }
+            return text;
+        };
+        MarkTexts t;
+        if (!sizes.empty()) {
+            t.median = shown(sizes[sizes.size() / 2].second);
+            t.longest = shown(sizes.back().second);
+        }
+        t.folded = request.foldScripts;
+        return t;
+    }();
+    return texts;
+}
+
+/// Marks the hits of 之 in a main pane that has just been given the text (as
+/// showing a result does: the marks then lay out the text they cover), for
+/// the result of median length and the longest. The time is the marking
+/// alone, from the search's rule over the pane's text to the extra
+/// selections.
+void BM_MarkHits(benchmark::State& state, bool longest) {
+    const MarkTexts& texts = markTexts();
+    const QString& text = longest ? texts.longest : texts.median;
+    QTextEdit pane;
+    pane.resize(800, 600);
+    pane.show();
+    const workbench::SearchQuery query(Utf16(kCommonTerm), texts.folded);
+    std::size_t hits = 0;
+    double worst = 0;
+    double total = 0;
+    for (auto _ : state) {
+        pane.setExtraSelections({});
+        pane.setPlainText(text);
+        QElapsedTimer clock;
+        clock.start();
+        hits = workbench::MarkSearchHits(&pane, query).size();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        worst = std::max(worst, ms);
+        total += ms;
+    }
+    state.counters["text_chars"] = double(text.size());
+    state.counters["hits"] = double(hits);
+    // The slowest single marking: on a loaded machine a time slice lost to
+    // another process lands here, so the goal is read from the mean.
+    state.counters["worst_ms"] = worst;
+    const double mean = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+    double& goal = longest ? g_markLongestMs : g_markMs;
+    goal = std::max(goal, mean);
+}
+
 void RegisterCoreBenchmarks() {
     for (const char* term : kTerms) {
         benchmark::RegisterBenchmark((std::string("search_all/") + term).c_str(), BM_SearchAll,
-                                     term)
+                                     term, false)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("search_folded/") + term).c_str(), BM_SearchAll,
+                                     term, true)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("grep_exported/") + term).c_str(),
@@ -349,20 +524,52 @@ void RegisterCoreBenchmarks() {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(10);
+    benchmark::RegisterBenchmark("window_list_many", BM_WindowListMany)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("mark_hits/median_text", BM_MarkHits, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinWarmUpTime(0.1);
+    benchmark::RegisterBenchmark("mark_hits/longest_text", BM_MarkHits, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinWarmUpTime(0.1);
 }
 
 void PrintGoals() {
-    std::printf("\nGoal: search of all categories <= 2 x grep -F -c over the exported texts "
-                "(best of the repetitions)\n");
+    std::printf("\nGoal: search of all categories, exact <= 1 x and folded (繁简通搜) <= 1.5 x "
+                "grep -F -c of the one form typed over the UTF-8 export (best of the "
+                "repetitions)\n");
     for (const char* term : kTerms) {
-        const auto s = g_searchSeconds.find(term);
         const auto g = g_grepSeconds.find(term);
-        if (s == g_searchSeconds.end() || g == g_grepSeconds.end()) {
+        if (g == g_grepSeconds.end()) {
             continue;
         }
-        const double ratio = s->second / g->second;
-        std::printf("  %s: search %.1f ms, grep %.1f ms, ratio %.2f: %s\n", term, s->second * 1e3,
-                    g->second * 1e3, ratio, ratio <= 2.0 ? "met" : "NOT met");
+        for (const auto& [name, times, goal] : {std::tuple{"exact", &g_searchSeconds, 1.0},
+                                                std::tuple{"folded", &g_foldedSeconds, 1.5}}) {
+            const auto s = times->find(term);
+            if (s == times->end()) {
+                continue;
+            }
+            const double ratio = s->second / g->second;
+            std::printf("  %s %s: search %.1f ms, grep %.1f ms, ratio %.2f: %s\n", term, name,
+                        s->second * 1e3, g->second * 1e3, ratio, ratio <= goal ? "met" : "NOT met");
+        }
+    }
+    if (g_listManyMs > 0) {
+        std::printf("Goal: listing %d results of %s, the first shown with its hits marked, under "
+                    "300 ms: worst %.1f ms: %s (longest event-loop gap %.1f ms)\n",
+                    g_listManyRows, kCommonTerm, g_listManyMs,
+                    g_listManyMs < 300 ? "met" : "NOT met", g_listManyGapMs);
+    }
+    if (g_markMs > 0) {
+        std::printf("Goal: marking the hits of a result under 5 ms (mean of a repetition, worst "
+                    "repetition): result of median length %.2f ms: %s; longest result %.2f ms: "
+                    "%s\n",
+                    g_markMs, g_markMs < 5 ? "met" : "NOT met", g_markLongestMs,
+                    g_markLongestMs < 5 ? "met" : "NOT met");
     }
     if (g_windowSearchMs > 0) {
         std::printf("Window: search and listing %.1f ms; longest event-loop gap %.1f ms\n",

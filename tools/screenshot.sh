@@ -8,6 +8,13 @@
 # (build/bin), waits until its window is painted and saves the whole screen
 # as a PNG (default docs/workbench.png, screen 1920x1080). The program is then
 # ended without closing its window, so nothing is written to the settings.
+#
+# SCREENSHOT_STEPS, when set, is a shell command run once the window is
+# painted and before the picture is taken, on the same virtual screen: it can
+# drive the program as a user does, for example
+#   SCREENSHOT_STEPS='xdotool mousemove 1560 20 click 1; sleep 0.5;
+#                     xdotool type 明月; xdotool key Return; sleep 3'
+# (xdotool: package xdotool).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +36,7 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
 export OUTPUT=$(realpath -m "$output") BINARY=$(realpath "$binary")
+export SCREENSHOT_STEPS=${SCREENSHOT_STEPS:-}
 mkdir -p "$(dirname "$OUTPUT")"
 
 xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" bash -c '
@@ -46,6 +54,9 @@ xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" bash -c '
         sleep 0.1
     done
     sleep 1.5   # the first paint and the end of the first listing
+    if [[ -n $SCREENSHOT_STEPS ]]; then
+        bash -c "$SCREENSHOT_STEPS"
+    fi
     import -window root "$OUTPUT"
     kill $pid
     wait $pid 2>/dev/null || true

@@ -19,6 +19,8 @@ constexpr int kButtonHeight = 29;
 constexpr int kBarGap = 10;    // between the button strip and the search button
 constexpr int kStripStep = 72; // one category button
 constexpr int kArrowWidth = 18;
+/// The category buttons are numbered 1 to this.
+constexpr int kCategoryButtons = 10;
 
 QToolButton* makeCategoryButton(QWidget* parent, QButtonGroup* group, const char* name,
                                 const QString& caption, int number) {
@@ -134,6 +136,15 @@ std::array<std::string, 4> CategoryBar::relabelledCaptions() const {
     std::array<std::string, 4> captions;
     for (std::size_t i = 0; i < captions.size(); ++i) {
         captions[i] = m_relabelled[i]->text().toStdString();
+    }
+    return captions;
+}
+
+std::vector<std::string> CategoryBar::categoryCaptions() const {
+    std::vector<std::string> captions;
+    for (int number = 1; number <= kCategoryButtons; ++number) {
+        const QAbstractButton* b = button(number);
+        captions.push_back(b != nullptr ? b->text().toStdString() : std::string());
     }
     return captions;
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -32,6 +33,9 @@ public:
     void relabel(const std::array<std::string, 4>& captions);
     /// The captions of the same four buttons, in the same order.
     std::array<std::string, 4> relabelledCaptions() const;
+    /// The current captions of the ten category buttons by number: element
+    /// n - 1 is the caption of the button of category n (UTF-8).
+    std::vector<std::string> categoryCaptions() const;
 
     QScrollArea* scroller() const { return m_scroller; }
 

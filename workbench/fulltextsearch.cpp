@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <system_error>
 
 #if defined(__SSE2__)
@@ -221,8 +222,133 @@ bool SearchTerm::FoundIn(std::string_view stored) {
     return contains(m_decoded, m_term);
 }
 
+std::vector<std::u16string> SplitSearchWords(std::u16string_view term) {
+    std::vector<std::u16string> words;
+    auto add = [&](std::u16string_view word) {
+        if (!word.empty() && std::find(words.begin(), words.end(), word) == words.end()) {
+            words.emplace_back(word);
+        }
+    };
+    auto isBlank = [](char16_t c) { return c <= u' ' || c == u'\u3000'; };
+    std::size_t i = 0;
+    while (i < term.size()) {
+        const char16_t c = term[i];
+        if (isBlank(c)) {
+            ++i;
+            continue;
+        }
+        if (c == u'"' || c == u'\u201C') {
+            // A phrase: up to the closing mark, or to the end without one.
+            const char16_t closing = c == u'"' ? u'"' : u'\u201D';
+            const std::size_t end = term.find(closing, i + 1);
+            const std::size_t stop = end == std::u16string_view::npos ? term.size() : end;
+            add(term.substr(i + 1, stop - i - 1));
+            i = stop == term.size() ? stop : stop + 1;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < term.size() && !isBlank(term[end])) {
+            ++end;
+        }
+        add(term.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+SearchQuery::SearchQuery(std::u16string_view term, bool foldScripts) : m_foldScripts(foldScripts) {
+    for (const std::u16string& word : SplitSearchWords(term)) {
+        m_words.emplace_back(word, foldScripts);
+    }
+    if (foldScripts) {
+        m_scripts = &storage::Scripts();
+    }
+}
+
+std::vector<std::u16string> SearchQuery::words() const {
+    std::vector<std::u16string> words;
+    words.reserve(m_words.size());
+    for (const SearchTerm& word : m_words) {
+        words.push_back(word.text());
+    }
+    return words;
+}
+
+std::vector<TextRange> SearchQuery::Occurrences(std::u16string_view shown) const {
+    std::vector<TextRange> found;
+    if (m_words.empty()) {
+        return found;
+    }
+    // The same forms the search compares: Latin capitals lower-cased and,
+    // folded, one script; both keep every character at its position.
+    std::u16string text(shown);
+    LowerLatinLetters(text);
+    if (m_scripts != nullptr) {
+        m_scripts->Fold(text);
+    }
+    for (const SearchTerm& word : m_words) {
+        const std::u16string& w = word.text();
+        for (std::size_t at = text.find(w); at != std::u16string::npos;
+             at = text.find(w, at + w.size())) {
+            found.push_back({at, w.size()});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const TextRange& a, const TextRange& b) {
+        return a.start != b.start ? a.start < b.start : a.length > b.length;
+    });
+    return found;
+}
+
+std::string NoteAuthor(std::string_view storedNote) {
+    static const std::string kFullWidth = storage::Utf8ToGb18030("作者：");
+    static const std::string kHalfWidth = storage::Utf8ToGb18030("作者:");
+    static const std::string kIdeographicSpace = storage::Utf8ToGb18030("\u3000");
+    /// A name longer than this is cut: the row has room for a name, not a text.
+    constexpr std::size_t kMaxAuthorBytes = 96;
+    std::size_t lineStart = 0;
+    while (lineStart < storedNote.size()) {
+        std::size_t lineEnd = storedNote.find_first_of("\r\n", lineStart);
+        if (lineEnd == std::string_view::npos) {
+            lineEnd = storedNote.size();
+        }
+        std::string_view line = storedNote.substr(lineStart, lineEnd - lineStart);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+        }
+        for (const std::string& label : {kFullWidth, kHalfWidth}) {
+            if (!line.starts_with(label)) {
+                continue;
+            }
+            std::string_view name = line.substr(label.size());
+            // Blanks around the name, the ideographic space included.
+            bool trimmed = true;
+            while (trimmed) {
+                trimmed = false;
+                if (!name.empty() && (name.front() == ' ' || name.front() == '\t')) {
+                    name.remove_prefix(1);
+                    trimmed = true;
+                } else if (name.starts_with(kIdeographicSpace)) {
+                    name.remove_prefix(kIdeographicSpace.size());
+                    trimmed = true;
+                }
+                if (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
+                    name.remove_suffix(1);
+                    trimmed = true;
+                } else if (name.ends_with(kIdeographicSpace)) {
+                    name.remove_suffix(kIdeographicSpace.size());
+                    trimmed = true;
+                }
+            }
+            name = name.substr(0, storage::Gb18030PrefixLength(name, kMaxAuthorBytes));
+            return storage::Gb18030ToUtf8(name);
+        }
+        lineStart = lineEnd + 1;
+    }
+    return {};
+}
+
 std::string CategoryLabel(const SearchRequest& request, int number) {
-    if (number >= 1 && number <= int(request.categoryLabels.size())) {
+    if (number >= 1 && std::size_t(number) <= request.categoryLabels.size()) {
         return request.categoryLabels[std::size_t(number - 1)];
     }
     return {};
@@ -242,10 +368,10 @@ std::string SourceLine(const SearchRequest& request, int category, std::string_v
     return line;
 }
 
-bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
+bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchQuery& query,
                    const std::function<std::string(std::string_view title)>& sourceLine,
                    storage::Container& results, std::stop_token stop,
-                   std::vector<std::size_t>* hitEntries) {
+                   std::vector<SearchHit>* hits) {
     storage::ContainerItems items(data, source);
     const std::size_t count = items.GetCount();
     if (count == 0) {
@@ -260,12 +386,15 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
     if (first == 2 && count > 1) {
         items.Next(); // the title list, passed over unread
     }
-    std::vector<std::uint8_t> scratch;
+    // The main text and the note each have their own buffer: a query of
+    // several words may hold both at once.
+    std::vector<std::uint8_t> mainScratch;
+    std::vector<std::uint8_t> noteScratch;
     // Each text decodes to at most kMaxDecodedStreamBytes; all of a file's
     // together are held to the loader's limit for a file, so a small hostile
     // file cannot keep the search decoding for minutes.
     std::size_t decoded = 0;
-    auto textOf = [&](const storage::StoredItem& item) {
+    auto textOf = [&](const storage::StoredItem& item, std::vector<std::uint8_t>& scratch) {
         const std::string_view text = item.Text(scratch);
         decoded += text.size();
         if (decoded > storage::kMaxFileTextCost) {
@@ -278,18 +407,42 @@ bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, 
     for (std::size_t v = first; v + 1 < count; v += 2) {
         const storage::StoredItem main = items.Next();
         const storage::StoredItem note = items.Next();
-        bool hit = false;
-        if (!main.Description.empty()) {
-            hit = term.FoundInTitle(main.Description) || term.FoundIn(textOf(main));
-        }
-        if (!hit && note.Description.empty()) {
-            hit = term.FoundIn(textOf(note));
-        }
-        if (hit) {
-            appendResult(main, note, sourceLine(main.Description), results);
-            if (hitEntries != nullptr) {
-                hitEntries->push_back((v - first) / 2);
+        // Each text is read at most once per entry, and only when a word
+        // needs it.
+        std::optional<std::string_view> mainText;
+        std::optional<std::string_view> noteText;
+        auto readMain = [&] {
+            if (!mainText) {
+                mainText = textOf(main, mainScratch);
             }
+            return *mainText;
+        };
+        auto readNote = [&] {
+            if (!noteText) {
+                noteText = textOf(note, noteScratch);
+            }
+            return *noteText;
+        };
+        // A main item without a title is no entry's: only the note counts.
+        const bool searchNote = note.Description.empty();
+        const bool hit =
+            !main.Description.empty()
+                ? query.Matches(main.Description, readMain, readNote, searchNote)
+                : searchNote && query.Matches(
+                                    {}, [] { return std::string_view(); }, readNote, true);
+        if (hit) {
+            std::string line = sourceLine(main.Description);
+            if (hits != nullptr) {
+                SearchHit found;
+                found.entry = (v - first) / 2;
+                found.title = std::string(main.Description);
+                if (note.Description.empty()) {
+                    found.author = NoteAuthor(readNote());
+                }
+                found.sourceLine = line;
+                hits->push_back(std::move(found));
+            }
+            appendResult(main, note, std::move(line), results);
         } else if (stop.stop_requested()) {
             return false;
         }
@@ -312,8 +465,8 @@ std::u16string TrimSearchTerm(std::u16string_view text) {
 SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token stop,
                                 const SearchObserver& observer) {
     SearchOutcome outcome;
-    SearchTerm term(request.term, request.foldScripts);
-    if (term.empty()) {
+    SearchQuery query(request.term, request.foldScripts);
+    if (query.empty()) {
         return outcome;
     }
     auto fail = [&](const std::string& message) {
@@ -323,8 +476,13 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
         }
     };
     std::vector<std::uint8_t> data; // one library file at a time, in one buffer
-    std::vector<std::size_t> hitEntries;
-    for (int category = storage::kFirstCategory; category <= kLastCategoryNumber; ++category) {
+    std::vector<SearchHit> hits;
+    const bool oneCategory =
+        request.scope == SearchScope::OneCategory || request.scope == SearchScope::OneLibrary;
+    const int firstCategory = oneCategory ? request.category : storage::kFirstCategory;
+    const int lastCategory = oneCategory ? request.category : kLastCategoryNumber;
+    for (int category = std::max(firstCategory, storage::kFirstCategory); category <= lastCategory;
+         ++category) {
         const std::filesystem::path folder =
             storage::CategoryFolder(request.collectionRoot, category);
         const std::filesystem::path catalog = storage::CatalogPath(folder);
@@ -339,6 +497,9 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
             fail(e.what());
         }
         for (const std::string& name : names) {
+            if (request.scope == SearchScope::OneLibrary && name != request.libraryName) {
+                continue;
+            }
             const std::filesystem::path file = storage::LibraryPath(folder, name);
             if (!std::filesystem::is_regular_file(file, error)) {
                 continue; // listed without its file: skipped silently
@@ -351,18 +512,20 @@ SearchOutcome RunFullTextSearch(const SearchRequest& request, std::stop_token st
                 observer.libraryStarted(name);
             }
             const std::size_t resultItems = outcome.results.GetCount();
-            hitEntries.clear();
+            hits.clear();
             try {
                 storage::ReadFileInto(file, data);
                 ++outcome.librariesSearched;
                 const bool finished = SearchLibrary(
-                    data, storage::DisplayPath(file), term,
+                    data, storage::DisplayPath(file), query,
                     [&](std::string_view title) {
                         return SourceLine(request, category, name, title);
                     },
-                    outcome.results, stop, &hitEntries);
-                for (const std::size_t entry : hitEntries) {
-                    outcome.hits.push_back({category, name, entry});
+                    outcome.results, stop, &hits);
+                for (SearchHit& hit : hits) {
+                    hit.category = category;
+                    hit.libraryName = name;
+                    outcome.hits.push_back(std::move(hit));
                 }
                 if (!finished) {
                     outcome.stopped = true;

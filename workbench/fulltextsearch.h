@@ -15,7 +15,6 @@
 #include "storage/container.h"
 #include "storage/scriptconvert.h"
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -30,6 +29,8 @@ namespace workbench {
 enum class SearchScope {
     PoetryCategories, ///< 在诗词库中搜索: categories 1 to 5
     AllCategories,    ///< 在所有库中搜索: 1, 2, 3, … up to the first without a catalog
+    OneCategory,      ///< the request's category only
+    OneLibrary,       ///< the request's library of its category only
 };
 
 /// The last category of the scope PoetryCategories.
@@ -72,6 +73,66 @@ private:
     std::string m_ended;      // a text with the line break it ends with
 };
 
+/// The words of a term as typed: separated by blanks (characters up to the
+/// space, and the ideographic space); a phrase in quotation marks ("…" or
+/// “…”) is one word, blanks included; an opening mark without its closing
+/// one runs to the end. Empty words and repeated words are left out.
+std::vector<std::u16string> SplitSearchWords(std::u16string_view term);
+
+/// Where `word` (or several words) occurs in shown text.
+struct TextRange {
+    std::size_t start = 0;  ///< in UTF-16 units
+    std::size_t length = 0; ///< in UTF-16 units
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+/// A term of one or more words (SplitSearchWords): an entry is a hit when it
+/// holds every word, each anywhere in its title, main text or note.
+class SearchQuery {
+public:
+    /// `term` as typed (already trimmed).
+    explicit SearchQuery(std::u16string_view term, bool foldScripts = false);
+
+    bool empty() const { return m_words.empty(); }
+    /// The words, lower-cased (and folded with foldScripts).
+    std::vector<std::u16string> words() const;
+    bool foldScripts() const { return m_foldScripts; }
+
+    /// Whether the entry of `title` (a description), main text and note
+    /// holds every word. `readMain()` and `readNote()` give the stored
+    /// GB18030 texts and are called only when a word needs them; the note
+    /// is searched only when `searchNote` is set. Each word is looked for in
+    /// the title, then the main text, then the note.
+    template <class ReadMain, class ReadNote>
+    bool Matches(std::string_view title, ReadMain&& readMain, ReadNote&& readNote,
+                 bool searchNote) {
+        for (SearchTerm& word : m_words) {
+            if (!word.FoundInTitle(title) && !word.FoundIn(readMain()) &&
+                !(searchNote && word.FoundIn(readNote()))) {
+                return false;
+            }
+        }
+        return !m_words.empty();
+    }
+
+    /// Every occurrence of every word in `shown` (text as a pane shows it),
+    /// by the same rule as the search: Latin capitals lower-cased and, with
+    /// foldScripts, both scripts folded. Sorted by start; occurrences of
+    /// one word do not overlap each other.
+    std::vector<TextRange> Occurrences(std::u16string_view shown) const;
+
+private:
+    std::vector<SearchTerm> m_words;
+    bool m_foldScripts = false;
+    /// The scripts' fold, or null when matching is exact.
+    const storage::ScriptSupport* m_scripts = nullptr;
+};
+
+/// The author named in a note: what follows "作者：" (or "作者:") on the
+/// first line of `storedNote` (GB18030, lines joined by their breaks) that
+/// starts with it, trimmed, as UTF-8; empty when no line names one.
+std::string NoteAuthor(std::string_view storedNote);
+
 /// What a search needs to know besides the files.
 struct SearchRequest {
     /// The folder that holds QMSystem.
@@ -81,10 +142,14 @@ struct SearchRequest {
     SearchScope scope = SearchScope::PoetryCategories;
     /// The main window's caption (UTF-8), for the source lines.
     std::string caption;
-    /// The labels of categories 1 to 4 in the source lines (UTF-8): the
-    /// current captions of the 诗词库, 扩展库, 用户库 and 教育库 buttons.
-    /// Categories 5 and above have an empty label.
-    std::array<std::string, 4> categoryLabels;
+    /// The labels of the categories in the source lines (UTF-8): element
+    /// n - 1 is the current caption of the button of category n. A category
+    /// beyond them has an empty label.
+    std::vector<std::string> categoryLabels;
+    /// The category of the scopes OneCategory and OneLibrary.
+    int category = 0;
+    /// The library (UTF-8, as its catalog lists it) of the scope OneLibrary.
+    std::string libraryName;
     /// Match traditional and simplified characters alike (SearchTerm).
     bool foldScripts = false;
 };
@@ -113,6 +178,12 @@ struct SearchHit {
     std::string libraryName;
     /// 0 for the preface, 1 for the first entry, …
     std::size_t entry = 0;
+    /// The entry's title as stored (GB18030).
+    std::string title;
+    /// The author its note names (NoteAuthor, UTF-8), or empty.
+    std::string author;
+    /// The result's source line as stored (GB18030).
+    std::string sourceLine;
 };
 
 struct SearchOutcome {
@@ -133,12 +204,13 @@ struct SearchOutcome {
 /// `data` and appends a result pair for every hit to `results`. A stop
 /// request is noticed at the next pair without a hit; then false is
 /// returned. Throws storage::FormatError for a damaged container. When
-/// `hitEntries` is given, the entry number of every hit (0 for the preface)
-/// is appended to it.
-bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchTerm& term,
+/// `hits` is given, a SearchHit for every result is appended to it, with
+/// the entry number (0 for the preface), title, author and source line
+/// filled in.
+bool SearchLibrary(std::span<const std::uint8_t> data, std::string_view source, SearchQuery& query,
                    const std::function<std::string(std::string_view title)>& sourceLine,
                    storage::Container& results, std::stop_token stop,
-                   std::vector<std::size_t>* hitEntries = nullptr);
+                   std::vector<SearchHit>* hits = nullptr);
 
 /// The term as the search panel takes it: without leading and trailing
 /// blanks (characters up to the space; an ideographic space is part of the

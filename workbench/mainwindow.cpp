@@ -95,6 +95,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setObjectName(QStringLiteral("Quillmere"));
     m_ui.setupUi(this, searchPanelHost());
     m_ui.entryList->setModel(&m_titles);
+    setUpSearchResults();
     m_clearStatus.setSingleShot(true);
     m_clearStatus.setInterval(kStatusClearMs);
     connect(&m_clearStatus, &QTimer::timeout, m_ui.messagePanel, &QLabel::clear);
@@ -374,6 +375,13 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released
+    if (IsCategory(m_model.currentCategory())) {
+        // What the options 在当前类别中搜索 and 在当前库中搜索 search.
+        m_placeCategory = m_model.currentCategory();
+        m_placeLibrary = m_shownLibrary;
+    } else if (m_model.currentCategory() == kSearchView) {
+        keepSearchResults();
+    }
 
     {
         const QSignalBlocker blocker(m_ui.librarySelector);
@@ -389,6 +397,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     std::exception_ptr failure;
     if (IsCategory(number)) {
         setEntryCommandsForCategory(true);
+        useEntryListModel(false);
         m_ui.searchPanel->hide();
         m_ui.libraryBar->show();
         // No library of this category is loaded yet: the panes stay
@@ -438,10 +447,19 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
         }
     } else {
         setEntryCommandsForCategory(false);
+        useEntryListModel(true);
         m_ui.libraryBar->hide();
+        m_ui.searchPanel->setCurrentPlace(m_placeCategory,
+                                          categoryButton(m_placeCategory) != nullptr
+                                              ? categoryButton(m_placeCategory)->text()
+                                              : QString(),
+                                          m_placeLibrary);
         m_ui.searchPanel->show();
         m_ui.searchPanel->focusTerm();
         setPanesWritable(false);
+        if (restoreSearchResults()) {
+            m_ui.entryList->setFocus();
+        }
     }
     m_model.FinishCategorySelection();
     clearModifiedMarks();
@@ -461,7 +479,9 @@ void MainWindow::setEntryCommandsForCategory(bool category) {
         item->setVisible(category);
     }
     for (QAction* item : m_ui.entryMenu->actions()) {
-        item->setVisible(category || item == m_ui.actionCopyEntries);
+        item->setVisible(item == m_ui.actionOpenInLibrary
+                             ? !category
+                             : category || item == m_ui.actionCopyEntries);
     }
     m_ui.actionAddBookmark->setVisible(category);
 }
@@ -603,22 +623,21 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
     }
 }
 
-void MainWindow::listSearchResults() {
+void MainWindow::listSearchResults(const std::function<void()>& fillRows) {
     {
         const LoadGuard guard(*this);
         const platform::WaitCursor wait;
         m_clearStatus.stop();
         resetScrollBars();
-        TitleBatcher batcher(
-            m_titles, [this](const QString& text) { showStatus(text); },
-            [this] { letEventsRun(); });
-        batcher.setPrefix(kListing);
-        const storage::Container& results = m_model.StringList();
-        for (std::size_t i = 0; i < results.GetCount(); i += 2) {
-            batcher.add(results.GetArrayItem(i).Description);
+        // The rows are the result model's, all at once: a reset of the
+        // model, whose rows are drawn as they come into view.
+        showStatus(kListing);
+        useEntryListModel(true);
+        if (fillRows) {
+            fillRows();
         }
-        batcher.flush();
-        if (m_titles.rowCount() > 0) {
+        if (m_results.rowCount() > 0) {
+            showStatus(kListing + m_results.rowTexts(m_results.rowCount() - 1).title);
             selectEntryRow(0);
             showCurrentEntry();
         }

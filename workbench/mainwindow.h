@@ -9,6 +9,7 @@
 #include "workbench/categoryplaces.h"
 #include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
+#include "workbench/searchresults.h"
 #include "workbench/shownscript.h"
 #include "workbench/startupsettings.h"
 #include "workbench/titlelist.h"
@@ -28,6 +29,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemDelegate;
+class QItemSelectionModel;
 class QTextEdit;
 
 namespace platform {
@@ -246,6 +249,13 @@ public:
     // mainwindowsearch.cpp).
     /// True from 搜索 until the results are listed.
     bool searchRunning() const;
+    /// 在库中打开 (also a double click or Enter on a result): the entry of
+    /// the current result in its own category and library, with its first
+    /// hit selected.
+    void onOpenSearchResult();
+    /// 返回搜索: the search view with the last results and the row chosen
+    /// last, while they are kept (until a new search starts).
+    void onReturnToSearch();
 
     // The 显示 choice: the script titles, names and read-only texts are shown
     // in (mainwindowscript.cpp).
@@ -320,7 +330,9 @@ private:
     void changeLibrary();
     void reloadLibrary();
     void loadLibrary(const std::filesystem::path& path);
-    void listSearchResults();
+    /// Lists the search results of the result model (after `fillRows`, which
+    /// puts new ones in) and shows the first.
+    void listSearchResults(const std::function<void()>& fillRows = {});
     void showCurrentEntry();
     void showPreface();
     void saveLibrary();
@@ -400,14 +412,46 @@ private:
     // Full-text search (mainwindowsearch.cpp).
     /// What the search panel reads from and hands to the window.
     SearchPanelHost searchPanelHost();
-    /// 转到: the next occurrence of `term` in the main text, then the note.
+    /// 转到: the next marked hit in the main text, then the note.
     void goToSearchTerm(const QString& term);
+    /// Sets up the result list's model, delegate, selection and keys.
+    void setUpSearchResults();
+    /// The entry list shows the search results (true) or the titles.
+    void useEntryListModel(bool results);
+    /// Leaving the search view: its results go aside, with the current row.
+    void keepSearchResults();
+    /// Entering the search view: the results kept are listed again, the
+    /// kept row current and shown. False when none are kept.
+    bool restoreSearchResults();
+    /// Drops the results kept aside (a new search starts).
+    void dropKeptSearchResults();
+    /// Marks the hits of the last search in both panes.
+    void markSearchHits();
+    void openSearchResult(int row);
+    /// Selects the first hit of `query` in the main text, else in the note.
+    void selectFirstHit(const SearchQuery& query);
 
     Services m_services;
     platform::SettingsFile m_settings;
     WorkbenchModel m_model;
     MainWindowUi m_ui;
     TitleListModel m_titles;
+    /// The rows of the search view, and what the entry list uses to show them.
+    SearchResultModel m_results;
+    SearchResultDelegate* m_resultDelegate = nullptr;
+    QAbstractItemDelegate* m_titleDelegate = nullptr;
+    QItemSelectionModel* m_titleSelection = nullptr;
+    QItemSelectionModel* m_resultSelection = nullptr;
+    /// The result pairs while another category is shown, and the row that
+    /// was current; empty when no results are kept.
+    std::optional<storage::Container> m_keptResultPairs;
+    int m_keptResultRow = -1;
+    /// The library column's width before it widened for the results; 0 when
+    /// it did not.
+    int m_titleColumnWidth = 0;
+    /// The category and library shown before the search view.
+    int m_placeCategory = 0;
+    QString m_placeLibrary;
     QString m_applicationTitle;
     Skin m_skin = Skin::HanFeng;
     /// Name shown in the library selector the last time a library was chosen.

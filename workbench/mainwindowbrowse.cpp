@@ -125,8 +125,13 @@ void MainWindow::storeBrowseSettings(storage::IniFile& settings) {
     m_places.Write(settings);
     ViewPreferences preferences;
     m_paneFonts->store(preferences);
-    const QList<int> column = m_ui.columnSplitter->sizes();
+    QList<int> column = m_ui.columnSplitter->sizes();
     const QList<int> text = m_ui.textSplitter->sizes();
+    // The search view widens the column for its result rows only; the width
+    // kept is the one the titles had.
+    if (m_titleColumnWidth > 0 && !column.isEmpty()) {
+        column.first() = m_titleColumnWidth;
+    }
     // A width left as it was is not kept, so a later default applies.
     if (!column.isEmpty() && column.first() != defaultLibraryColumnWidth()) {
         preferences.libraryColumnWidth = column.first();

@@ -52,7 +52,7 @@ std::u16string PaneText(const QTextEdit* pane) {
 
 void MainWindow::selectEntryRow(int row) {
     m_selectingRow = true;
-    const QModelIndex index = m_titles.index(row);
+    const QModelIndex index = m_ui.entryList->model()->index(row, 0);
     m_ui.entryList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     m_ui.entryList->scrollTo(index, QAbstractItemView::PositionAtCenter);
     m_selectingRow = false;
@@ -88,6 +88,7 @@ void MainWindow::showCurrentEntry() {
         const platform::WaitCursor wait;
         m_shownRow = row;
         showTexts(m_model.ResultTexts(row), row);
+        markSearchHits();
     }
     clearModifiedMarks();
 }
@@ -297,6 +298,7 @@ void MainWindow::syncModeControls() {
 void MainWindow::setPaneText(QTextEdit* pane, const std::u16string& text) {
     QTextDocument* document = pane->document();
     document->setUndoRedoEnabled(false);
+    pane->setExtraSelections({}); // the marks of the text shown before
     pane->setPlainText(platform::FromU16(text));
     ApplyLineSpacing(pane, pane == m_ui.mainText ? kMainLineSpacing : kNoteLineSpacing);
     pane->moveCursor(QTextCursor::Start);

@@ -61,6 +61,7 @@ void MainWindow::applyScriptChoice(ScriptChoice choice) {
         shown = m_shownScript.shortTextFunction();
     }
     m_titles.setShownTitle(shown);
+    m_results.setShownText(shown);
     m_ui.librarySelector->setShownText(shown);
     refreshHeading();
     reshowPaneTexts();
@@ -133,6 +134,12 @@ void MainWindow::refreshHeading() {
     QString byline;
     if (m_headingRow == -1) {
         title = SelectedLibraryName(m_ui.librarySelector);
+    } else if (!IsCategory(m_model.currentCategory())) {
+        // The search view: the row is a result.
+        if (m_headingRow >= 0 && m_headingRow < m_results.rowCount()) {
+            title = platform::FromStored(m_results.hit(m_headingRow).title);
+            byline = platform::FromU16(FormatByline(ReadByline(m_headingNote)));
+        }
     } else if (m_headingRow >= 0 && m_headingRow < m_titles.titles().size()) {
         title = m_titles.titles().at(m_headingRow);
         byline = platform::FromU16(FormatByline(ReadByline(m_headingNote)));

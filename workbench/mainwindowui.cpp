@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace workbench {
@@ -276,9 +277,10 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     actionCopyEntries = makeAction(window, "actionCopyEntries", QStringLiteral("复制项目"));
     actionCutEntries = makeAction(window, "actionCutEntries", QStringLiteral("剪切项目"));
     actionPasteEntries = makeAction(window, "actionPasteEntries", QStringLiteral("粘贴项目"));
-    entryMenu->addActions({actionNewEntry, entryMenuRename, entryMenuDelete, actionRefreshList,
-                           actionCopyTitleList, actionCopyEntries, actionCutEntries,
-                           actionPasteEntries});
+    actionOpenInLibrary = makeAction(window, "actionOpenInLibrary", QStringLiteral("在库中打开"));
+    entryMenu->addActions({actionOpenInLibrary, actionNewEntry, entryMenuRename, entryMenuDelete,
+                           actionRefreshList, actionCopyTitleList, actionCopyEntries,
+                           actionCutEntries, actionPasteEntries});
 
     libraryMenu = new QMenu(window);
     libraryMenu->setObjectName(QStringLiteral("libraryMenu"));
@@ -356,6 +358,16 @@ void MainWindowUi::setupUi(QMainWindow* window, SearchPanelHost searchHost) {
     entryList->setContextMenuPolicy(Qt::CustomContextMenu);
     entryList->setFrameShape(QFrame::NoFrame);
     columnLayout->addWidget(entryList, 1);
+
+    // 返回搜索 under the entry list, the column's width, while the results of
+    // the last search are kept; the library selector keeps its room.
+    returnToSearchButton = new QToolButton(libraryColumn);
+    returnToSearchButton->setObjectName(QStringLiteral("returnToSearchButton"));
+    returnToSearchButton->setText(QStringLiteral("返回搜索"));
+    returnToSearchButton->setStatusTip(QStringLiteral("回到上次搜索的结果"));
+    returnToSearchButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    returnToSearchButton->hide();
+    columnLayout->addWidget(returnToSearchButton);
 
     textSplitter = new QSplitter(Qt::Horizontal, columnSplitter);
     textSplitter->setObjectName(QStringLiteral("textSplitter"));

@@ -20,6 +20,7 @@ class QScrollBar;
 class QSplitter;
 class QStatusBar;
 class QTextEdit;
+class QToolButton;
 class QWidget;
 
 namespace workbench {
@@ -117,7 +118,8 @@ struct MainWindowUi {
     QAction* entryMenuDelete = nullptr;
     QAction* actionRefreshList = nullptr;
     QAction* actionCopyTitleList = nullptr;
-    QAction* actionCopyEntries = nullptr; // 复制项目
+    QAction* actionCopyEntries = nullptr;   // 复制项目
+    QAction* actionOpenInLibrary = nullptr; // 在库中打开 (search view only)
     QAction* actionCutEntries = nullptr;
     QAction* actionPasteEntries = nullptr;
     // Pop-up menu of the library selector.
@@ -133,6 +135,9 @@ struct MainWindowUi {
     // Library column.
     QWidget* libraryColumn = nullptr;
     QWidget* libraryBar = nullptr;
+    /// 返回搜索 under the entry list, shown while the last search's results are
+    /// kept.
+    QToolButton* returnToSearchButton = nullptr;
     LibrarySelector* librarySelector = nullptr; // typing completes names; shown in the 显示 script
     PageArrows* pageArrows = nullptr;
     EntryFilterBar* entryFilterBar = nullptr; // on libraryBar, below the selector

@@ -24,6 +24,8 @@ const QString kSearching = QStringLiteral("正在搜库：");
 const QString kSearchDone = QStringLiteral("搜索完毕！");
 const QString kFoundPrefix = QStringLiteral("找到：");
 const QString kFoundSuffix = QStringLiteral(" 个");
+const QString kCurrentCategory = QStringLiteral("在当前类别中搜索");
+const QString kCurrentLibrary = QStringLiteral("在当前库中搜索");
 /// How long "搜索完毕！" stands before the results are listed.
 constexpr int kDonePauseMs = 80;
 
@@ -43,6 +45,9 @@ public:
     const std::uint64_t id;
     std::optional<platform::WaitCursor> busy{std::in_place};
     std::optional<SearchOutcome> outcome;
+    /// The term searched for, and whether the scripts were folded.
+    std::u16string term;
+    bool folded = false;
     /// Why the search matched exactly although folding was asked for (the
     /// dictionaries are missing); empty otherwise.
     std::string scriptError;
@@ -83,6 +88,14 @@ SearchPanel::SearchPanel(SearchPanelHost host, QWidget* parent)
     m_poetryOnly->setChecked(true);
     m_allLibraries = new QRadioButton(QStringLiteral("在所有库中搜索"), this);
     m_allLibraries->setObjectName(QStringLiteral("searchAllLibraries"));
+    m_currentCategory = new QRadioButton(kCurrentCategory, this);
+    m_currentCategory->setObjectName(QStringLiteral("searchCurrentCategory"));
+    m_currentCategory->setEnabled(false);
+    m_currentLibrary = new QRadioButton(kCurrentLibrary, this);
+    m_currentLibrary->setObjectName(QStringLiteral("searchCurrentLibrary"));
+    m_currentLibrary->setEnabled(false);
+    m_libraryCount = new QLabel(this);
+    m_libraryCount->setObjectName(QStringLiteral("searchLibraryCount"));
     m_foldScripts = new QCheckBox(QStringLiteral("繁简通搜"), this);
     m_foldScripts->setObjectName(QStringLiteral("searchFoldScripts"));
     m_foldScripts->setStatusTip(QStringLiteral("搜索和查找时繁体、异体与简体字视为相同"));
@@ -91,8 +104,11 @@ SearchPanel::SearchPanel(SearchPanelHost host, QWidget* parent)
     findLayout->addLayout(findButtons);
     findLayout->addWidget(m_poetryOnly);
     findLayout->addWidget(m_allLibraries);
+    findLayout->addWidget(m_currentCategory);
+    findLayout->addWidget(m_currentLibrary);
     findLayout->addWidget(m_foldScripts);
     findLayout->addWidget(m_status);
+    findLayout->addWidget(m_libraryCount);
     hide();
 
     connect(m_startButton, &QPushButton::clicked, this, [this] { start(); });
@@ -121,6 +137,25 @@ void SearchPanel::setFoldScripts(bool on) {
     m_foldScripts->setChecked(on);
 }
 
+void SearchPanel::setCurrentPlace(int category, const QString& categoryCaption,
+                                  const QString& library) {
+    m_placeCategory = category;
+    m_placeLibrary = category > 0 ? library : QString();
+    // The option names what it searches.
+    m_currentCategory->setText(category > 0 ? kCurrentCategory + QStringLiteral("（") +
+                                                  categoryCaption + QStringLiteral("）")
+                                            : kCurrentCategory);
+    m_currentLibrary->setText(!m_placeLibrary.isEmpty() ? kCurrentLibrary + QStringLiteral("（") +
+                                                              m_placeLibrary + QStringLiteral("）")
+                                                        : kCurrentLibrary);
+    m_currentCategory->setEnabled(category > 0);
+    m_currentLibrary->setEnabled(!m_placeLibrary.isEmpty());
+    if ((m_currentCategory->isChecked() && category <= 0) ||
+        (m_currentLibrary->isChecked() && m_placeLibrary.isEmpty())) {
+        m_poetryOnly->setChecked(true);
+    }
+}
+
 void SearchPanel::start() {
     if (m_host.busy() || !m_host.searchViewShown()) {
         return;
@@ -139,13 +174,24 @@ void SearchPanel::startSearch() {
     m_host.clearResults();
     SearchRequest request = m_host.request();
     request.term = platform::ToU16(term);
-    request.scope =
-        m_poetryOnly->isChecked() ? SearchScope::PoetryCategories : SearchScope::AllCategories;
+    if (m_currentLibrary->isChecked()) {
+        request.scope = SearchScope::OneLibrary;
+        request.category = m_placeCategory;
+        request.libraryName = m_placeLibrary.toStdString();
+    } else if (m_currentCategory->isChecked()) {
+        request.scope = SearchScope::OneCategory;
+        request.category = m_placeCategory;
+    } else {
+        request.scope =
+            m_poetryOnly->isChecked() ? SearchScope::PoetryCategories : SearchScope::AllCategories;
+    }
     request.foldScripts = m_foldScripts->isChecked();
 
     m_goToButton->setEnabled(false);
+    m_libraryCount->clear();
     const std::uint64_t id = NextSearchId();
     auto run = std::make_unique<Run>(id); // the busy cursor
+    run->term = request.term;
     // What the worker posts is handled on this thread once this handler has
     // ended, so the run is in place by then.
     run->worker = std::jthread([this, id, request](std::stop_token stop) {
@@ -175,9 +221,11 @@ void SearchPanel::startSearch() {
         }
         QMetaObject::invokeMethod(
             this,
-            [this, id, outcome, scriptError = std::move(scriptError)] {
+            [this, id, outcome, scriptError = std::move(scriptError),
+             folded = exactOrFolded.foldScripts] {
                 if (m_run && m_run->id == id) {
                     m_run->outcome = std::move(*outcome);
+                    m_run->folded = folded;
                     m_run->scriptError = scriptError;
                     finish();
                 }
@@ -245,8 +293,12 @@ void SearchPanel::listOutcome(std::uint64_t id) {
         m_scriptErrorShown = true;
         notice = QString::fromStdString(m_run->scriptError);
     }
+    SearchQuery query(m_run->term, m_run->folded);
     m_run.reset(); // the default cursor; the listing shows its own
-    const int rows = m_host.listResults(std::move(outcome.results));
+    std::vector<std::string> failures = std::move(outcome.failures);
+    const std::size_t libraries = outcome.librariesSearched;
+    const int rows = m_host.listResults(std::move(outcome), std::move(query));
+    m_libraryCount->setText(QStringLiteral("共搜索 %1 个库").arg(libraries));
     m_goToButton->setEnabled(rows > 0);
     if (rows > 0) {
         m_status->setText(kFoundPrefix + QString::number(rows) + kFoundSuffix);
@@ -254,9 +306,9 @@ void SearchPanel::listOutcome(std::uint64_t id) {
     if (!notice.isEmpty() && m_host.showNotice) {
         m_host.showNotice(notice);
     }
-    if (!outcome.failures.empty()) {
+    if (!failures.empty()) {
         QStringList messages;
-        for (const std::string& message : outcome.failures) {
+        for (const std::string& message : failures) {
             messages << QString::fromStdString(message);
         }
         m_host.showError(messages.join(u'\n'));

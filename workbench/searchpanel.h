@@ -44,9 +44,10 @@ struct SearchPanelHost {
     std::function<void(const QString& text)> showDone;
     /// Empties the status bar's message.
     std::function<void()> clearStatus;
-    /// Lists `results` (pairs of source line and entry) and shows the first;
+    /// Lists the outcome's results (pairs of source line and entry, and
+    /// where each comes from), found by `query`, and shows the first;
     /// returns the number of rows listed.
-    std::function<int(storage::Container results)> listResults;
+    std::function<int(SearchOutcome outcome, SearchQuery query)> listResults;
     /// Reports what could not be searched.
     std::function<void(const QString& message)> showError;
     /// Runs `work` at the user-interface boundary: an error is shown in the
@@ -87,6 +88,11 @@ public:
     bool foldScripts() const;
     /// Sets 繁简通搜 without telling the host (the value read at start-up).
     void setFoldScripts(bool on);
+    /// The category (its number and caption) and the library shown before
+    /// the search view, which the options 在当前类别中搜索 and 在当前库中搜索
+    /// search; 0 or an empty name when there is none, and then the option
+    /// is disabled.
+    void setCurrentPlace(int category, const QString& categoryCaption, const QString& library);
 
 private:
     class Run;
@@ -104,6 +110,12 @@ private:
     QLabel* m_status = nullptr;
     QRadioButton* m_poetryOnly = nullptr;
     QRadioButton* m_allLibraries = nullptr;
+    QRadioButton* m_currentCategory = nullptr;
+    QRadioButton* m_currentLibrary = nullptr;
+    /// How many libraries the last search read.
+    QLabel* m_libraryCount = nullptr;
+    int m_placeCategory = 0;
+    QString m_placeLibrary;
     QCheckBox* m_foldScripts = nullptr;
     /// The missing dictionaries have been reported in this session.
     bool m_scriptErrorShown = false;

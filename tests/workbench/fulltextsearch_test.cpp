@@ -298,7 +298,8 @@ struct SearchFixture : ::testing::Test {
         r.term = U16(term);
         r.scope = scope;
         r.caption = "书斋";
-        r.categoryLabels = {"诗词库", "扩展库", "用户库", "教育库"};
+        r.categoryLabels = {"诗词库", "经典库", "合集库", "扩展库", "教育库",
+                            "收藏库", "国外库", "名著库", "用户库", "励志库"};
         return r;
     }
 
@@ -389,11 +390,12 @@ TEST_F(SearchFixture, CategoryWalkAndScope) {
     EXPECT_EQ(titles(run("明月", SearchScope::PoetryCategories)),
               (Titles{"诗1", "诗2", "诗3", "诗4", "诗5"}));
 
-    // Labels: the four relabelled buttons for 1 to 4, none from 5 on.
+    // Labels: the caption of each category's own button.
     const SearchOutcome outcome = run("明月");
     EXPECT_EQ(Utf8(outcome.results.GetArrayItem(2 * 3).GetList()[0]),
-              "来源:[书斋]->教育库>>库4>>诗4");
-    EXPECT_EQ(Utf8(outcome.results.GetArrayItem(2 * 4).GetList()[0]), "来源:[书斋]->>>库5>>诗5");
+              "来源:[书斋]->扩展库>>库4>>诗4");
+    EXPECT_EQ(Utf8(outcome.results.GetArrayItem(2 * 4).GetList()[0]),
+              "来源:[书斋]->教育库>>库5>>诗5");
 }
 
 TEST_F(SearchFixture, MissingLibrarySkippedSilentlyDamagedOneReportedAndSkipped) {
@@ -441,10 +443,10 @@ TEST(SearchStop, NoticedAtTheNextPairWithoutAHit) {
             .SaveToMemory();
     std::stop_source stop;
     stop.request_stop();
-    SearchTerm term(U16("月"));
+    workbench::SearchQuery query(U16("月"));
     storage::Container results;
     const bool finished = workbench::SearchLibrary(
-        image, "库", term, [](std::string_view title) { return std::string(title); }, results,
+        image, "库", query, [](std::string_view title) { return std::string(title); }, results,
         stop.get_token());
     EXPECT_FALSE(finished);
     ASSERT_EQ(results.GetCount(), 6u);
@@ -480,6 +482,165 @@ TEST(TrimSearchTerm, DropsBlanksAtBothEndsAndKeepsIdeographicSpaces) {
     EXPECT_EQ(workbench::TrimSearchTerm(u"\u3000明月\u3000"), u"\u3000明月\u3000");
     EXPECT_EQ(workbench::TrimSearchTerm(u" \r\n"), u"");
     EXPECT_EQ(workbench::TrimSearchTerm(u""), u"");
+}
+
+// ---- Words, marks, authors, labels and the narrower scopes --------------------
+
+TEST(SplitSearchWords, BlanksSeparateQuotationMarksKeepPhrases) {
+    struct Case {
+        const char* term;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"明月", {"明月"}},
+        {"明月 故乡", {"明月", "故乡"}},
+        {"明月\t 故乡\u3000 长安", {"明月", "故乡", "长安"}},
+        {"\"明月 几时\" 青天", {"明月 几时", "青天"}},
+        {"“把酒 问” 青天", {"把酒 问", "青天"}},
+        {"青天 \"明月 几时", {"青天", "明月 几时"}}, // unclosed: to the end
+        {"明月 明月", {"明月"}},                     // a repeated word counts once
+        {"\"\" 明月", {"明月"}},                     // empty quotes give no word
+        {"Li Bai", {"Li", "Bai"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        std::vector<std::string> words;
+        for (const std::u16string& word : workbench::SplitSearchWords(U16(c.term))) {
+            words.push_back(Utf8(storage::EncodeGb18030(word)));
+        }
+        EXPECT_EQ(words, c.words);
+    }
+}
+
+TEST(NoteAuthor, TheNameAfterTheLabelOnItsOwnLine) {
+    struct Case {
+        const char* note;
+        const char* author;
+    };
+    const Case cases[] = {
+        {"作者：李白\r\n朝代：唐", "李白"},
+        {"朝代：宋\r\n作者：苏轼\r\n", "苏轼"},
+        {"作者:杜甫", "杜甫"},
+        {"  作者：\u3000王维 \r\n", "王维"},
+        {"注：作者：不是这一行", ""},
+        {"李白", ""},
+        {"", ""},
+        {"作者：", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        EXPECT_EQ(workbench::NoteAuthor(Gb(c.note)), c.author);
+    }
+    // A name as long as a text is cut, never inside a character.
+    std::string longName;
+    for (int i = 0; i < 500; ++i) {
+        longName += "长";
+    }
+    const std::string cut = workbench::NoteAuthor(Gb("作者：" + longName));
+    EXPECT_FALSE(cut.empty());
+    EXPECT_LT(cut.size(), longName.size());
+    EXPECT_EQ(longName.substr(0, cut.size()), cut); // whole characters only
+}
+
+TEST(SearchQuery, OccurrencesFollowTheSearchRule) {
+    struct Case {
+        const char* term;
+        const char* shown;
+        std::vector<workbench::TextRange> ranges;
+    };
+    const Case cases[] = {
+        {"明月", "床前明月光\n举头望明月", {{2, 2}, {9, 2}}},
+        {"明月 光", "床前明月光", {{2, 2}, {4, 1}}},
+        {"moon", "MOON Moon moon", {{0, 4}, {5, 4}, {10, 4}}},
+        {"月月", "月月月", {{0, 2}}}, // one word's occurrences do not overlap
+        {"\"明 月\"", "明 月 明月", {{0, 3}}},
+        {"霜", "床前明月光", {}},
+        {"𠀀", "甲𠀀乙", {{1, 2}}}, // positions in UTF-16 units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " / " + c.shown);
+        const workbench::SearchQuery query(U16(c.term));
+        EXPECT_EQ(query.Occurrences(U16(c.shown)), c.ranges);
+    }
+}
+
+TEST_F(SearchFixture, SeveralWordsFindOnlyEntriesHoldingEveryWord) {
+    collection.writeCategory(
+        1, {{"唐诗", MakeLibrary({
+                         {"静夜思", "床前明月光\n低头思故乡", "李白"}, // both in the main text
+                         {"月夜", "明月照", "忆故乡"},                 // one in each place
+                         {"故乡", "明月", ""},                         // title and main text
+                         {"望月", "明月几时有", "故人"},               // one word only
+                         {"思乡", "故乡远", ""},                       // the other only
+                     })}});
+    EXPECT_EQ(titles(run("明月 故乡")), (Titles{"静夜思", "月夜", "故乡"}));
+    EXPECT_EQ(titles(run("故乡")), (Titles{"静夜思", "月夜", "故乡", "思乡"}));
+    // A phrase with a blank in it is one word.
+    EXPECT_EQ(titles(run("\"明月 故乡\"")), Titles{});
+    EXPECT_EQ(titles(run("明月 故乡 李白")), Titles{"静夜思"});
+}
+
+TEST_F(SearchFixture, HitsCarryTitleAuthorAndSourceLine) {
+    collection.writeCategory(1, {});
+    collection.writeCategory(2, {});
+    collection.writeCategory(
+        3, {{"合集", MakeLibrary({{"静夜思", "床前明月光", "作者：李白\n朝代：唐"},
+                                  {"无题", "明月", "佚名诗"}})}});
+    const SearchOutcome outcome = run("明月");
+    ASSERT_EQ(outcome.hits.size(), 2u);
+    EXPECT_EQ(outcome.hits[0].category, 3);
+    EXPECT_EQ(outcome.hits[0].libraryName, "合集");
+    EXPECT_EQ(outcome.hits[0].entry, 1u);
+    EXPECT_EQ(Utf8(outcome.hits[0].title), "静夜思");
+    EXPECT_EQ(outcome.hits[0].author, "李白");
+    EXPECT_EQ(Utf8(outcome.hits[0].sourceLine), "来源:[书斋]->合集库>>合集>>静夜思");
+    EXPECT_EQ(outcome.hits[0].sourceLine, outcome.results.GetArrayItem(0).GetList()[0]);
+    EXPECT_EQ(outcome.hits[1].author, "");
+    EXPECT_EQ(outcome.librariesSearched, 1u);
+}
+
+TEST_F(SearchFixture, EveryCategoryIsLabelledWithItsOwnButton) {
+    const std::vector<std::string> captions = {"诗词库", "经典库", "合集库", "扩展库", "教育库",
+                                               "收藏库", "国外库", "名著库", "我的库", "励志库"};
+    for (int category = 1; category <= 11; ++category) {
+        const std::string n = std::to_string(category);
+        collection.writeCategory(category, {{"库" + n, MakeLibrary({{"诗" + n, "明月", ""}})}});
+    }
+    SearchRequest r = request("明月");
+    r.categoryLabels = captions;
+    const SearchOutcome outcome = workbench::RunFullTextSearch(r, std::stop_token());
+    ASSERT_EQ(outcome.hits.size(), 11u);
+    for (int category = 1; category <= 11; ++category) {
+        SCOPED_TRACE(category);
+        const std::string n = std::to_string(category);
+        const std::string label = category <= 10 ? captions[std::size_t(category - 1)] : "";
+        EXPECT_EQ(Utf8(outcome.results.GetArrayItem(2 * std::size_t(category - 1)).GetList()[0]),
+                  "来源:[书斋]->" + label + ">>库" + n + ">>诗" + n);
+        EXPECT_EQ(workbench::CategoryLabel(r, category), label);
+    }
+}
+
+TEST_F(SearchFixture, OneCategoryOrOneLibraryOnly) {
+    collection.writeCategory(1, {{"甲", MakeLibrary({{"甲诗", "明月", ""}})},
+                                 {"乙", MakeLibrary({{"乙诗", "明月", ""}})}});
+    collection.writeCategory(2, {{"丙", MakeLibrary({{"丙诗", "明月", ""}})}});
+    collection.writeCategory(7, {{"丁", MakeLibrary({{"丁诗", "明月", ""}})}});
+    SearchRequest r = request("明月", SearchScope::OneCategory);
+    r.category = 1;
+    EXPECT_EQ(titles(workbench::RunFullTextSearch(r, {})), (Titles{"甲诗", "乙诗"}));
+    // A category beyond the first without a catalog is searched all the same.
+    r.category = 7;
+    EXPECT_EQ(titles(workbench::RunFullTextSearch(r, {})), Titles{"丁诗"});
+    r.scope = SearchScope::OneLibrary;
+    r.category = 1;
+    r.libraryName = "乙";
+    const SearchOutcome one = workbench::RunFullTextSearch(r, {});
+    EXPECT_EQ(titles(one), Titles{"乙诗"});
+    EXPECT_EQ(one.librariesSearched, 1u);
+    // A library its catalog does not list is not read.
+    r.libraryName = "丙";
+    EXPECT_EQ(workbench::RunFullTextSearch(r, {}).librariesSearched, 0u);
 }
 
 } // namespace

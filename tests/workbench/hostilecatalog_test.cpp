@@ -118,10 +118,10 @@ TEST(HostileSearch, AFileDecodingPastTheFileLimitIsRefused) {
         }
         file.insert(file.end(), stream.begin(), stream.end());
     }
-    workbench::SearchTerm term(u"秘密");
+    workbench::SearchQuery query(u"秘密");
     storage::Container results;
     try {
-        workbench::SearchLibrary(file, "bomb.qmc", term,
+        workbench::SearchLibrary(file, "bomb.qmc", query,
                                  [](std::string_view) { return std::string(); }, results, {});
         FAIL() << "the file was searched whole";
     } catch (const storage::FormatError& e) {

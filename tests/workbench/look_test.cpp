@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -412,17 +413,25 @@ private slots:
         QCOMPARE(f.control<QWidget>("noteArea")->width(), 160);
         QCOMPARE(f.control<QSplitter>("columnSplitter")->handleWidth(), 5);
         QCOMPARE(f.control<QSplitter>("textSplitter")->handleWidth(), 5);
-        // The search view's panel fits the column under every skin.
+        // The search view widens the column for its rows of title, author and
+        // library; its panel fits the column under every skin, and a
+        // category gets the column's width back.
         for (const char* item :
              {"actionSkinHanFeng", "actionSkinHuiHuang", "actionSkinDanYa", "actionSkinGuangHui"}) {
             f.action(item)->trigger();
             f.click(20);
             QTRY_VERIFY(f.control<QWidget>("searchPanel")->isVisible());
-            QCOMPARE(f.control<QWidget>("libraryColumn")->width(), column);
-            const QWidget* last = f.control<QWidget>("searchGoToButton");
-            QVERIFY(last->mapTo(f.control<QWidget>("searchPanel"), QPoint(last->width(), 0)).x() <=
-                    column);
+            const int widened = std::max(300, column);
+            QTRY_COMPARE(f.control<QWidget>("libraryColumn")->width(), widened);
+            for (const char* name : {"searchGoToButton", "searchCurrentCategory"}) {
+                const QWidget* control = f.control<QWidget>(name);
+                QVERIFY2(control->mapTo(f.control<QWidget>("searchPanel"),
+                                        QPoint(control->sizeHint().width(), 0))
+                                 .x() <= widened,
+                         name);
+            }
             f.click(9);
+            QTRY_COMPARE(f.control<QWidget>("libraryColumn")->width(), column);
         }
     }
 

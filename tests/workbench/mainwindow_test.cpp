@@ -430,7 +430,9 @@ private slots:
             QVERIFY2(!f.control<QAction>(name)->isVisible(), name);
         }
         for (QAction* item : f.control<QMenu>("entryMenu")->actions()) {
-            QCOMPARE(item->isVisible(), item->objectName() == QStringLiteral("actionCopyEntries"));
+            QCOMPARE(item->isVisible(),
+                     item->objectName() == QStringLiteral("actionCopyEntries") ||
+                         item->objectName() == QStringLiteral("actionOpenInLibrary"));
         }
         QVERIFY(!f.control<QAction>("actionAddBookmark")->isVisible());
         QVERIFY(f.control<QWidget>("libraryBar")->isHidden());
@@ -450,6 +452,7 @@ private slots:
                                  "actionDeleteEntry", "actionAddBookmark"}) {
             QVERIFY2(f.control<QAction>(name)->isVisible(), name);
         }
+        QVERIFY(!f.control<QAction>("actionOpenInLibrary")->isVisible());
         QVERIFY(!f.control<QWidget>("libraryBar")->isHidden());
         QVERIFY(f.control<QWidget>("searchPanel")->isHidden());
         QVERIFY(!f.mainPane()->isReadOnly());

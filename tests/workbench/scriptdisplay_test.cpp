@@ -10,6 +10,7 @@
 #include "workbench/entryheading.h"
 #include "workbench/finddialogs.h"
 #include "workbench/libraryselector.h"
+#include "workbench/searchresults.h"
 #include "workbench/shownscript.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -323,6 +325,10 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [this] { return !f.window->searchRunning() && !f.window->isLoading(); }, 30000));
         QCOMPARE(f.rows(), QStringList{QStringLiteral("静夜思")});
+        const QModelIndex row = f.control<QListView>("entryList")->model()->index(0, 0);
+        QCOMPARE(row.data(workbench::SearchResultModel::LibraryRole).toString(),
+                 QStringLiteral("唐诗选"));
+        QVERIFY(row.data(Qt::ToolTipRole).toString().contains(QStringLiteral("唐诗选")));
         QVERIFY2(mainText().contains(QStringLiteral("举头望山月")), qPrintable(mainText()));
         QVERIFY2(mainText().contains(QStringLiteral("唐诗选")),
                  qPrintable(mainText())); // the source line
@@ -335,6 +341,8 @@ private slots:
         choose(ScriptChoice::Original);
         QVERIFY(mainText().contains(QStringLiteral("舉頭望山月")));
         QCOMPARE(f.rows(), QStringList{QString::fromUtf8(kTitle)});
+        QCOMPARE(row.data(workbench::SearchResultModel::LibraryRole).toString(),
+                 QString::fromUtf8(kLibrary));
     }
 
     void theChoiceIsReadAtStartUp_data() {

@@ -170,10 +170,15 @@ TEST_F(ScriptSearchFixture, FoldFindsBothScriptsExactFindsOne) {
 TEST_F(ScriptSearchFixture, HitsNameCategoryLibraryAndEntry) {
     const SearchOutcome outcome = run("长安", true);
     ASSERT_EQ(outcome.hits.size() * 2, outcome.results.GetCount());
-    const auto same = [](const SearchHit& a, const SearchHit& b) {
+    struct Place {
+        int category;
+        std::string libraryName;
+        std::size_t entry;
+    };
+    const auto same = [](const SearchHit& a, const Place& b) {
         return a.category == b.category && a.libraryName == b.libraryName && a.entry == b.entry;
     };
-    const SearchHit expected[] = {
+    const Place expected[] = {
         {1, "全唐诗", 1}, {1, "全唐诗", 2}, {2, "全宋词", 0}, {2, "全宋词", 2}};
     ASSERT_EQ(outcome.hits.size(), std::size(expected));
     for (std::size_t i = 0; i < outcome.hits.size(); ++i) {
@@ -189,6 +194,16 @@ TEST_F(ScriptSearchFixture, HitsOfALibraryInTheOlderLayoutCountFromItsPreface) {
     EXPECT_EQ(outcome.hits.back().category, 3);
     EXPECT_EQ(outcome.hits.back().libraryName, "旧库");
     EXPECT_EQ(outcome.hits.back().entry, 2u);
+}
+
+TEST(ScriptSearchQuery, MarksFoldedOccurrencesAtTheirPlaces) {
+    ASSERT_TRUE(storage::ScriptSupportAvailable()) << storage::ScriptSupportError();
+    const std::u16string shown = U16("长安一片月，長安古意\n万户捣衣声");
+    const workbench::SearchQuery folded(U16("长安 搗衣"), true);
+    EXPECT_EQ(folded.Occurrences(shown),
+              (std::vector<workbench::TextRange>{{0, 2}, {6, 2}, {13, 2}}));
+    const workbench::SearchQuery exact(U16("长安 搗衣"), false);
+    EXPECT_EQ(exact.Occurrences(shown), (std::vector<workbench::TextRange>{{0, 2}}));
 }
 
 } // namespace

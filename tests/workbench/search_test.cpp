@@ -5,12 +5,15 @@
 #include "isolatedtestmain.h"
 #include "windowfixture.h"
 #include "workbench/finddialogs.h"
+#include "workbench/searchresults.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using collectionbuilder::MakeLibrary;
 using collectionbuilder::NumberedEntries;
@@ -96,6 +99,29 @@ private:
 
     QString selectedText(QTextEdit* pane) const { return pane->textCursor().selectedText(); }
 
+    /// The texts the marks of `pane` cover, in order.
+    static QStringList markedTexts(QTextEdit* pane) {
+        QStringList texts;
+        for (const QTextEdit::ExtraSelection& mark : pane->extraSelections()) {
+            texts << mark.cursor.selectedText();
+        }
+        return texts;
+    }
+
+    /// Category 1: 唐诗 (静夜思, 月下独酌 with 明月 and an author, 春晓
+    /// without), category 3: 合集 (望月怀远 with 明月 twice, in its text and
+    /// its note).
+    void writeAuthorCollection() {
+        f.collection->writeCategory(
+            1, {{"唐诗", MakeLibrary({{"静夜思", "床前明月光，\n举头望明月，\n低头思故乡。",
+                                       "作者：李白\n朝代：唐"},
+                                      {"春晓", "春眠不觉晓", "作者：孟浩然"},
+                                      {"月下独酌", "举杯邀明月", "作者：李白"}})}});
+        f.collection->writeCategory(2, {});
+        f.collection->writeCategory(
+            3, {{"合集", MakeLibrary({{"望月怀远", "海上生明月", "明月 无作者"}})}});
+    }
+
 private slots:
     void init() { f.reset(); }
     void cleanup() { f.verifyFinished(); }
@@ -138,7 +164,7 @@ private slots:
         // The second result, as a click shows it.
         f.chooseEntry(1);
         QVERIFY(f.mainPane()->toPlainText().startsWith(
-            QStringLiteral("来源:[Quillmerev6.00]->扩展库>>乙>>望月\n")));
+            QStringLiteral("来源:[Quillmerev6.00]->经典库>>乙>>望月\n")));
         QCOMPARE(f.notePane()->toPlainText(), QStringLiteral("明月诗\n"));
         QVERIFY(!f.window->model().libraryModified());
         QVERIFY(f.close());
@@ -163,7 +189,7 @@ private slots:
         const storage::Container& library = f.window->model().StringList();
         const storage::Lines& main = library.GetArrayItem(storage::EntryItemIndex(2)).GetList();
         QVERIFY(main.size() >= 3);
-        QCOMPARE(main[0], Stored("来源:[Quillmerev6.00]->扩展库>>乙>>望月"));
+        QCOMPARE(main[0], Stored("来源:[Quillmerev6.00]->经典库>>乙>>望月"));
         QCOMPARE(main[1], std::string());
         QCOMPARE(library.GetArrayItem(storage::EntryNoteIndex(2)).GetList(),
                  storage::Lines{Stored("明月诗")});
@@ -261,7 +287,7 @@ private slots:
         QVERIFY(f.mainPane()->hasFocus());
     }
 
-    void zhuanDaoTakesTheFindDialogsOptionsAndF3GoesOn() {
+    void zhuanDaoWalksTheMarkedHitsAndF3GoesOnWithTheFindDialogsOptions() {
         f.collection->writeCategory(
             1, {{"甲", MakeLibrary({{"Moon篇", "MOON moon\nmoon MOON", "moon"}})}});
         openSearchView();
@@ -272,17 +298,26 @@ private slots:
         QCOMPARE(f.rows(), QStringList{QStringLiteral("Moon篇")});
         const QString text = f.mainPane()->toPlainText();
 
-        // Match case: the title's "Moon" in the source line is passed over.
+        // The marks as the search matches, letter case aside: the title's
+        // "Moon" in the source line first.
         QTest::mouseClick(goButton(), Qt::LeftButton);
-        QCOMPARE(dialog.findText(), QStringLiteral("MOON"));
+        QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.indexOf(u"Moon"));
+        QTest::mouseClick(goButton(), Qt::LeftButton);
         QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.indexOf(u"MOON"));
-        // F3 looks for the term of 转到 with the same options.
+        QCOMPARE(dialog.findText(), QStringLiteral("MOON"));
+        // F3 looks for the word of 转到 with the find dialog's options.
         f.action("actionFindNext")->trigger();
         QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.lastIndexOf(u"MOON"));
         QCOMPARE(selectedText(f.mainPane()), QStringLiteral("MOON"));
         QCOMPARE(f.desktop.beeps, 0);
-        f.action("actionFindNext")->trigger();
+        // Past the last mark of the main text: the note's, then from the top.
+        QTest::mouseClick(goButton(), Qt::LeftButton);
         QCOMPARE(f.desktop.beeps, 1);
+        QCOMPARE(selectedText(f.notePane()), QStringLiteral("moon"));
+        QTest::mouseClick(goButton(), Qt::LeftButton);
+        QCOMPARE(f.desktop.beeps, 3);
+        QTest::mouseClick(goButton(), Qt::LeftButton);
+        QCOMPARE(f.mainPane()->textCursor().selectionStart(), text.indexOf(u"Moon"));
     }
 
     void stopEndsTheSearchWithWhatItFound() {
@@ -354,6 +389,194 @@ private slots:
         QVERIFY(f.close());
         QCOMPARE(FileBytes(f.collection->libraryFile(1, "库0")), before);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void rowsNameAuthorAndLibraryAndTheSourceLineIsTheTooltip() {
+        writeAuthorCollection();
+        openSearchView();
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("静夜思"), QStringLiteral("月下独酌"),
+                                        QStringLiteral("望月怀远")}));
+        const QAbstractItemModel* rows = f.entryList()->model();
+        const auto data = [&](int row, int role) { return rows->index(row, 0).data(role); };
+        using workbench::SearchResultModel;
+        QCOMPARE(data(0, SearchResultModel::AuthorRole).toString(), QStringLiteral("李白"));
+        QCOMPARE(data(0, SearchResultModel::LibraryRole).toString(), QStringLiteral("唐诗"));
+        QCOMPARE(data(2, SearchResultModel::AuthorRole).toString(), QString());
+        QCOMPARE(data(2, SearchResultModel::LibraryRole).toString(), QStringLiteral("合集"));
+        QCOMPARE(data(2, Qt::ToolTipRole).toString(),
+                 QStringLiteral("来源:[Quillmerev6.00]->合集库>>合集>>望月怀远"));
+        QCOMPARE(workbench::SearchResultDelegate::detailText(QStringLiteral("李白"),
+                                                             QStringLiteral("唐诗")),
+                 QStringLiteral("李白 · 唐诗"));
+        QVERIFY(qobject_cast<workbench::SearchResultDelegate*>(f.entryList()->itemDelegate()));
+        QCOMPARE(progress()->text(), QStringLiteral("找到：3 个"));
+        QCOMPARE(f.control<QLabel>("searchLibraryCount")->text(), QStringLiteral("共搜索 2 个库"));
+        // A category lists titles again, drawn plainly.
+        f.click(1);
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("静夜思"), QStringLiteral("春晓"),
+                                        QStringLiteral("月下独酌")}));
+        QVERIFY(!qobject_cast<workbench::SearchResultDelegate*>(f.entryList()->itemDelegate()));
+    }
+
+    void everyHitIsMarkedWithoutChangingTheText() {
+        writeAuthorCollection();
+        openSearchView();
+        start(QStringLiteral("明月 故乡"), true);
+        QVERIFY(waitIdle());
+        // Both words, in the source line's title too when it holds one.
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("静夜思")});
+        const QString shown = f.mainPane()->toPlainText();
+        QCOMPARE(
+            markedTexts(f.mainPane()),
+            (QStringList{QStringLiteral("明月"), QStringLiteral("明月"), QStringLiteral("故乡")}));
+        QCOMPARE(f.mainPane()->extraSelections().first().cursor.selectionStart(),
+                 shown.indexOf(QStringLiteral("明月")));
+        QCOMPARE(f.mainPane()->extraSelections().first().format.background().color(),
+                 workbench::SearchHitColour(f.mainPane()->palette()));
+        QVERIFY(markedTexts(f.notePane()).isEmpty());
+        // The text is what it was: no character format in the document.
+        QVERIFY(!f.mainPane()->document()->isModified());
+        QVERIFY(!f.window->model().libraryModified());
+        QVERIFY(!f.mainPane()->toHtml().contains(QStringLiteral("background-color")));
+
+        // Another result: the marks follow it, in the note as well.
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        f.chooseEntry(2);
+        QCOMPARE(markedTexts(f.mainPane()), QStringList{QStringLiteral("明月")});
+        QCOMPARE(markedTexts(f.notePane()), QStringList{QStringLiteral("明月")});
+        // A library shows no marks.
+        f.click(1);
+        QVERIFY(f.mainPane()->extraSelections().isEmpty());
+        QVERIFY(f.notePane()->extraSelections().isEmpty());
+    }
+
+    void openInLibraryGoesToTheEntryWithItsFirstHitSelected() {
+        writeAuthorCollection();
+        f.collection->writeCategory(
+            1, {{"宋词", MakeLibrary({{"水调歌头", "明月几时有", ""}})},
+                {"唐诗", MakeLibrary({{"静夜思", "床前明月光，\n举头望明月，\n低头思故乡。",
+                                       "作者：李白\n朝代：唐"},
+                                      {"春晓", "春眠不觉晓", "作者：孟浩然"},
+                                      {"月下独酌", "举杯邀明月", "作者：李白"}})}});
+        openSearchView();
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows().at(2), QStringLiteral("月下独酌"));
+        enum class Way { EnterKey, DoubleClick, Menu };
+        for (const Way way : {Way::EnterKey, Way::DoubleClick, Way::Menu}) {
+            f.chooseEntry(2);
+            f.entryList()->setFocus();
+            switch (way) {
+            case Way::EnterKey:
+                QVERIFY(f.activate());
+                f.entryList()->setFocus();
+                QTest::keyClick(f.entryList(), Qt::Key_Return);
+                break;
+            case Way::DoubleClick: {
+                const QRect row = f.entryList()->visualRect(f.entryList()->model()->index(2, 0));
+                // As the system delivers a double click: a click, then the
+                // second press as a double click.
+                QTest::mouseClick(f.entryList()->viewport(), Qt::LeftButton, {}, row.center());
+                QTest::mouseDClick(f.entryList()->viewport(), Qt::LeftButton, {}, row.center());
+                break;
+            }
+            case Way::Menu:
+                QVERIFY(f.action("actionOpenInLibrary")->isVisible());
+                f.action("actionOpenInLibrary")->trigger();
+                break;
+            }
+            QCOMPARE(f.window->model().currentCategory(), 1);
+            QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("唐诗"));
+            QCOMPARE(f.currentRow(), 2);
+            QCOMPARE(f.mainPane()->toPlainText(), QStringLiteral("举杯邀明月\n"));
+            QCOMPARE(selectedText(f.mainPane()), QStringLiteral("明月"));
+            QCOMPARE(f.mainPane()->textCursor().selectionStart(), 3);
+            QVERIFY(!f.action("actionOpenInLibrary")->isVisible());
+
+            // 返回搜索 beside the library selector: the same results, the same row.
+            auto* back = f.control<QToolButton>("returnToSearchButton");
+            QVERIFY(back->isVisible());
+            back->click();
+            QCOMPARE(f.window->model().currentCategory(), kSearchView);
+            QCOMPARE(f.rows().size(), 4);
+            QCOMPARE(f.currentRow(), 2);
+            QVERIFY(f.mainPane()->toPlainText().contains(QStringLiteral("举杯邀明月")));
+            QCOMPARE(markedTexts(f.mainPane()).size(), 1);
+            QVERIFY(!back->isVisible());
+        }
+
+        // The 搜索 button brings them back as well, until a new search starts.
+        f.chooseEntry(0);
+        f.action("actionOpenInLibrary")->trigger();
+        QCOMPARE(f.librarySelector()->currentText(), QStringLiteral("宋词"));
+        QCOMPARE(selectedText(f.mainPane()), QStringLiteral("明月"));
+        f.click(kSearchView);
+        QCOMPARE(f.rows().size(), 4);
+        QCOMPARE(f.currentRow(), 0);
+        QCOMPARE(f.window->model().StringList().GetCount(), 8u);
+        start(QStringLiteral("春眠"), true);
+        QVERIFY(waitIdle());
+        f.click(1);
+        QVERIFY(f.control<QToolButton>("returnToSearchButton")->isVisible());
+        f.click(kSearchView);
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("春晓")});
+        // A search without results leaves nothing to come back to.
+        start(QStringLiteral("不存在的词"), true);
+        QVERIFY(waitIdle());
+        f.click(1);
+        QVERIFY(!f.control<QToolButton>("returnToSearchButton")->isVisible());
+        f.click(kSearchView);
+        QVERIFY(f.rows().isEmpty());
+    }
+
+    void aLibraryEditedAfterOpeningIsSavedOnTheWayBack() {
+        writeAuthorCollection();
+        f.collection->writeSettings({{"SET", "ZhiDu", "1"}});
+        openSearchView();
+        start(QStringLiteral("邀明月"), true);
+        QVERIFY(waitIdle());
+        f.action("actionOpenInLibrary")->trigger();
+        QCOMPARE(f.currentRow(), 2);
+        f.setMode(1);
+        f.mainPane()->setFocus();
+        f.mainPane()->moveCursor(QTextCursor::End);
+        windowfixture::Type(f.mainPane(), QStringLiteral("对影成三人"));
+        f.control<QToolButton>("returnToSearchButton")->click();
+        QCOMPARE(f.window->model().currentCategory(), kSearchView);
+        const storage::Container saved =
+            windowfixture::ReadLibrary(f.collection->libraryFile(1, "唐诗"));
+        const storage::Lines& text = saved.GetArrayItem(storage::EntryItemIndex(2)).GetList();
+        QVERIFY(!text.empty());
+        QCOMPARE(text.back(), Stored("对影成三人"));
+    }
+
+    void sourceLinesLabelEveryCategoryByItsOwnButton() {
+        // Every category holds a hit; 用户库 is relabelled in the settings.
+        for (int category = 1; category <= 10; ++category) {
+            const std::string n = std::to_string(category);
+            f.collection->writeCategory(category,
+                                        {{"库" + n, MakeLibrary({{"诗" + n, "明月", ""}})}});
+        }
+        f.collection->writeSettings({{"TAG", "3", "我的库"}});
+        openSearchView();
+        start(QStringLiteral("明月"), true);
+        QVERIFY(waitIdle());
+        QCOMPARE(f.rows().size(), 10);
+        for (int category = 1; category <= 10; ++category) {
+            const QString label = f.window->categoryButton(category)->text();
+            QVERIFY(!label.isEmpty());
+            QCOMPARE(
+                f.entryList()->model()->index(category - 1, 0).data(Qt::ToolTipRole).toString(),
+                QStringLiteral("来源:[Quillmerev6.00]->%1>>库%2>>诗%2").arg(label).arg(category));
+        }
+        QCOMPARE(f.window->categoryButton(3)->text(), QStringLiteral("合集库"));
+        QCOMPARE(f.window->categoryButton(9)->text(), QStringLiteral("我的库"));
+        f.chooseEntry(2);
+        QVERIFY(f.mainPane()->toPlainText().startsWith(
+            QStringLiteral("来源:[Quillmerev6.00]->合集库>>库3>>诗3\n")));
     }
 
     void damagedLibraryIsReportedAndSkipped() {

@@ -1,0 +1,150 @@
+#include "workbench/searchresults.h"
+
+#include "platform/qtstrings.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace workbench {
+namespace {
+
+/// How much of the selection colour a mark keeps over the base colour: the
+/// panes' selection colours are soft already.
+constexpr double kMarkStrength = 0.7;
+/// How much of the text colour the detail beside a title keeps.
+constexpr double kDetailStrength = 0.55;
+
+QColor Blend(const QColor& front, const QColor& back, double strength) {
+    return QColor::fromRgbF(float(front.redF() * strength + back.redF() * (1 - strength)),
+                            float(front.greenF() * strength + back.greenF() * (1 - strength)),
+                            float(front.blueF() * strength + back.blueF() * (1 - strength)));
+}
+
+} // namespace
+
+int SearchResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_hits.size());
+}
+
+QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return rowTexts(index.row()).title;
+    case Qt::ToolTipRole:
+        return rowTexts(index.row()).sourceLine;
+    case AuthorRole:
+        return rowTexts(index.row()).author;
+    case LibraryRole:
+        return rowTexts(index.row()).library;
+    default:
+        return {};
+    }
+}
+
+void SearchResultModel::setResults(std::vector<SearchHit> hits, SearchQuery query) {
+    beginResetModel();
+    m_hits = std::move(hits);
+    m_query.emplace(std::move(query));
+    endResetModel();
+}
+
+void SearchResultModel::clear() {
+    beginResetModel();
+    m_hits.clear();
+    m_query.reset();
+    endResetModel();
+}
+
+SearchResultTexts SearchResultModel::rowTexts(int row) const {
+    const SearchHit& h = hit(row);
+    SearchResultTexts texts{platform::FromStored(h.title), QString::fromStdString(h.author),
+                            QString::fromStdString(h.libraryName),
+                            platform::FromStored(h.sourceLine)};
+    if (m_shown) {
+        for (QString* text : {&texts.title, &texts.author, &texts.library, &texts.sourceLine}) {
+            *text = m_shown(*text);
+        }
+    }
+    return texts;
+}
+
+void SearchResultModel::setShownText(std::function<QString(const QString&)> shown) {
+    m_shown = std::move(shown);
+    if (!m_hits.empty()) {
+        emit dataChanged(index(0), index(rowCount() - 1));
+    }
+}
+
+QString SearchResultDelegate::detailText(const QString& author, const QString& library) {
+    return author.isEmpty() ? library : author + QStringLiteral(" · ") + library;
+}
+
+void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString title = item.text;
+    const QString detail = detailText(index.data(SearchResultModel::AuthorRole).toString(),
+                                      index.data(SearchResultModel::LibraryRole).toString());
+    // The background, focus and selection as for any row; the texts are
+    // drawn here.
+    item.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+    const QRect area =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const QPalette::ColorGroup group =
+        (option.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
+    const QColor textColour =
+        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor backColour =
+        option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+    const QFontMetrics metrics(item.font);
+    const QString shownTitle = metrics.elidedText(title, Qt::ElideRight, area.width());
+    const int titleWidth = metrics.horizontalAdvance(shownTitle);
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(textColour);
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle);
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+    const QRect detailArea = area.adjusted(titleWidth + gap, 0, 0, 0);
+    if (!detail.isEmpty() && detailArea.width() > metrics.horizontalAdvance(QLatin1Char('x'))) {
+        painter->setPen(Blend(textColour, backColour, kDetailStrength));
+        painter->drawText(detailArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(detail, Qt::ElideRight, detailArea.width()));
+    }
+    painter->restore();
+}
+
+QColor SearchHitColour(const QPalette& palette) {
+    return Blend(palette.color(QPalette::Highlight), palette.color(QPalette::Base), kMarkStrength);
+}
+
+std::vector<TextRange> MarkSearchHits(QTextEdit* pane, const SearchQuery& query) {
+    const std::vector<TextRange> hits = query.Occurrences(platform::ToU16(pane->toPlainText()));
+    QTextCharFormat mark;
+    mark.setBackground(SearchHitColour(pane->palette()));
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(qsizetype(std::min(hits.size(), kMaxMarkedHits)));
+    QTextCursor cursor(pane->document());
+    for (const TextRange& hit : hits) {
+        if (std::size_t(selections.size()) == kMaxMarkedHits) {
+            break;
+        }
+        cursor.setPosition(int(hit.start));
+        cursor.setPosition(int(hit.start + hit.length), QTextCursor::KeepAnchor);
+        selections.append({cursor, mark});
+    }
+    pane->setExtraSelections(selections);
+    return hits;
+}
+
+} // namespace workbench
