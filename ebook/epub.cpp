@@ -16,6 +16,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <unistd.h>
@@ -535,14 +536,41 @@ private:
     static constexpr std::string_view kDocumentEnd = "</body>\n</html>\n";
 
     /// Splits the chapters into documents of at most documentBytes each
-    /// (a larger chapter alone), recording each document's exact size.
+    /// (a larger chapter alone), recording each document's exact size. The
+    /// chapters are rendered (and converted) to be measured on two threads,
+    /// each taking every other block of chapters.
     void plan() {
         const std::size_t frame = documentStart().size() + kDocumentEnd.size();
+        m_titles.assign(m_chapters, std::string());
+        std::vector<std::size_t> chapterSizes(m_chapters, 0);
+        const auto measure = [&](std::size_t parity) {
+            for (std::size_t from = parity * kMeasureBlock; from < m_chapters;
+                 from += 2 * kMeasureBlock) {
+                for (std::size_t c = from; c < std::min(m_chapters, from + kMeasureBlock); ++c) {
+                    m_titles[c] = chapterTitle(c);
+                    chapterSizes[c] = renderChapter(c).size();
+                }
+            }
+        };
+        if (m_chapters > kMeasureBlock) {
+            auto other = std::async(std::launch::async, measure, std::size_t(1));
+            std::exception_ptr failure;
+            try {
+                measure(0);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            other.get(); // waits; rethrows the other thread's error
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        } else {
+            measure(0);
+            measure(1);
+        }
         std::size_t size = 0;
-        m_titles.reserve(m_chapters);
         for (std::size_t chapter = 0; chapter < m_chapters; ++chapter) {
-            m_titles.push_back(chapterTitle(chapter));
-            const std::size_t chapterSize = renderChapter(chapter).size();
+            const std::size_t chapterSize = chapterSizes[chapter];
             if (m_documentStart.empty() || size + chapterSize + frame > m_options.documentBytes) {
                 if (!m_documentStart.empty()) {
                     m_documentSize.push_back(size + frame);
@@ -556,6 +584,8 @@ private:
         m_documentSize.push_back(size + frame);
         m_documentStart.push_back(m_chapters);
     }
+    /// Chapters measured by one thread before it skips the other's block.
+    static constexpr std::size_t kMeasureBlock = 256;
 
     std::string documentName(std::size_t document) const {
         return "text/part" + zeroPadded(document + 1, 5) + ".xhtml";
@@ -781,6 +811,47 @@ private:
     std::vector<std::size_t> m_documentSize;
 };
 
+/// Builds the content documents in order for libzip, which reads them one
+/// after the other while it compresses: when document d is taken, document
+/// d + 1 is built on a second thread meanwhile, so building and compressing
+/// overlap and at most two documents are held.
+class DocumentPipeline {
+public:
+    DocumentPipeline(std::function<std::string(std::size_t)> build, std::size_t count)
+        : m_build(std::move(build)), m_count(count) {}
+    DocumentPipeline(const DocumentPipeline&) = delete;
+    DocumentPipeline& operator=(const DocumentPipeline&) = delete;
+    ~DocumentPipeline() {
+        if (m_next.valid()) {
+            m_next.wait();
+        }
+    }
+
+    std::string take(std::size_t document) {
+        std::string built;
+        if (m_next.valid() && m_nextDocument == document) {
+            built = m_next.get();
+        } else {
+            if (m_next.valid()) {
+                m_next.wait();
+                m_next = {};
+            }
+            built = m_build(document);
+        }
+        if (document + 1 < m_count && !m_next.valid()) {
+            m_nextDocument = document + 1;
+            m_next = std::async(std::launch::async, m_build, document + 1);
+        }
+        return built;
+    }
+
+private:
+    std::function<std::string(std::size_t)> m_build;
+    std::size_t m_count;
+    std::size_t m_nextDocument = 0;
+    std::future<std::string> m_next;
+};
+
 /// An open archive, discarded unless closed.
 struct ArchiveCloser {
     zip_t* archive;
@@ -797,6 +868,10 @@ struct ArchiveCloser {
 }
 
 void EpubBuilder::write(const std::filesystem::path& path) {
+    // Buffers and sources must live until libzip has closed or discarded
+    // the archive, which frees them: declared before it, they outlive it.
+    std::vector<std::unique_ptr<std::string>> buffers;
+    std::vector<std::unique_ptr<LazySource>> lazy;
     int error = 0;
     ArchiveCloser zip{zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error)};
     if (!zip.archive) {
@@ -806,9 +881,6 @@ void EpubBuilder::write(const std::filesystem::path& path) {
         zip_error_fini(&z);
         throw storage::IoError("无法写入文件“" + storage::DisplayPath(path) + "”：" + reason);
     }
-    // Buffers and sources must live until zip_close has read them.
-    std::vector<std::unique_ptr<std::string>> buffers;
-    std::vector<std::unique_ptr<LazySource>> lazy;
 
     const auto addEntry = [&](const std::string& name, zip_source_t* source, bool store) {
         if (!source) {
@@ -822,7 +894,7 @@ void EpubBuilder::write(const std::filesystem::path& path) {
         }
         const auto i = zip_uint64_t(index);
         if (zip_set_file_compression(zip.archive, i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                     store ? 0 : 9) != 0 ||
+                                     store ? 0 : 6) != 0 ||
             zip_file_set_dostime(zip.archive, i, kDosTime, kDosDate, 0) != 0) {
             throwZipError(path, zip.archive);
         }
@@ -853,9 +925,12 @@ void EpubBuilder::write(const std::filesystem::path& path) {
              zip_source_buffer(zip.archive, buffers.back()->data(), buffers.back()->size(), 0),
              true);
     addText("OEBPS/cover.xhtml", coverPage());
+    DocumentPipeline documents([this](std::size_t d) { return buildDocument(d); },
+                               m_documentStart.size() - 1);
     for (std::size_t d = 0; d + 1 < m_documentStart.size(); ++d) {
         addLazy(
-            "OEBPS/" + documentName(d), [this, d] { return buildDocument(d); }, m_documentSize[d]);
+            "OEBPS/" + documentName(d), [&documents, d] { return documents.take(d); },
+            m_documentSize[d]);
     }
 
     if (zip_close(zip.archive) != 0) {

@@ -29,11 +29,85 @@ CodePoint decodeAt(std::string_view text, std::size_t pos) {
             4};
 }
 
+/// The filter's bit of a child key: other bits of the product than the
+/// table's slot, so that the two do not fail together.
+std::size_t filterBit(std::uint64_t key) {
+    return std::size_t((key * 0xD6E8FEB86659FD93ull) >> 44);
+}
+
 std::size_t lengthOfLead(unsigned char lead) {
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
 } // namespace
+
+std::uint32_t PhraseConverter::ChildTable::find(std::uint64_t key) const {
+    if (keys.empty()) {
+        return kNone;
+    }
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t i = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;;
+         i = (i + 1) & mask) {
+        if (keys[i] == key + 1) {
+            return nodes[i];
+        }
+        if (keys[i] == 0) {
+            return kNone;
+        }
+    }
+}
+
+void PhraseConverter::ChildTable::insert(std::uint64_t key, std::uint32_t node) {
+    if (2 * (used + 1) > keys.size()) {
+        ChildTable larger;
+        larger.keys.assign(std::max<std::size_t>(64, keys.size() * 2), 0);
+        larger.nodes.assign(larger.keys.size(), kNone);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] != 0) {
+                larger.insert(keys[i] - 1, nodes[i]);
+            }
+        }
+        *this = std::move(larger);
+    }
+    const std::size_t mask = keys.size() - 1;
+    std::size_t i = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    while (keys[i] != 0) {
+        i = (i + 1) & mask;
+    }
+    keys[i] = key + 1;
+    nodes[i] = node;
+    ++used;
+}
+
+std::uint32_t PhraseConverter::child(std::uint32_t node, char32_t c) const {
+    if (node == 0 && c < 0x10000) {
+        return m_rootChildren[c];
+    }
+    const std::uint64_t key = std::uint64_t(node) << 21 | c;
+    const std::size_t bit = filterBit(key);
+    if ((m_childFilter[bit / 64] & (std::uint64_t(1) << (bit % 64))) == 0) {
+        return kNone;
+    }
+    return m_children.find(key);
+}
+
+std::uint32_t PhraseConverter::addChild(std::uint32_t node, char32_t c) {
+    const std::uint32_t existing = child(node, c);
+    if (existing != kNone) {
+        return existing;
+    }
+    const auto added = std::uint32_t(m_nodeReplacement.size());
+    m_nodeReplacement.push_back(kNone);
+    if (node == 0 && c < 0x10000) {
+        m_rootChildren[c] = added;
+    } else {
+        const std::uint64_t key = std::uint64_t(node) << 21 | c;
+        const std::size_t bit = filterBit(key);
+        m_childFilter[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        m_children.insert(key, added);
+    }
+    return added;
+}
 
 void PhraseConverter::AddPhrase(std::string_view key, std::string_view replacement) {
     std::size_t codePoints = 0;
@@ -44,17 +118,18 @@ void PhraseConverter::AddPhrase(std::string_view key, std::string_view replaceme
     if (codePoints == 0 || codePoints > kMaxPhraseCodePoints) {
         return;
     }
-    if (!m_phrases.emplace(std::string(key), std::string(replacement)).second) {
+    std::uint32_t node = 0;
+    for (std::size_t pos = 0; pos < key.size();) {
+        const CodePoint c = decodeAt(key, pos);
+        node = addChild(node, c.value);
+        pos += c.length;
+    }
+    if (m_nodeReplacement[node] != kNone) {
         return;
     }
-    const char32_t first = decodeAt(key, 0).value;
-    if (first < 0x10000) {
-        m_bmpPhraseLength[first] =
-            std::uint8_t(std::max<std::size_t>(m_bmpPhraseLength[first], codePoints));
-    } else {
-        std::size_t& longest = m_astralPhraseLength[first];
-        longest = std::max(longest, codePoints);
-    }
+    m_replacements.emplace_back(replacement);
+    m_nodeReplacement[node] = std::uint32_t(m_replacements.size() - 1);
+    ++m_phraseCount;
 }
 
 void PhraseConverter::AddCharacter(char32_t key, std::string_view replacement) {
@@ -79,14 +154,6 @@ const std::string* PhraseConverter::characterReplacement(char32_t c) const {
     return it == m_astralCharacters.end() ? nullptr : &it->second;
 }
 
-std::size_t PhraseConverter::longestPhraseFrom(char32_t first) const {
-    if (first < 0x10000) {
-        return m_bmpPhraseLength[first];
-    }
-    const auto it = m_astralPhraseLength.find(first);
-    return it == m_astralPhraseLength.end() ? 0 : it->second;
-}
-
 std::string PhraseConverter::Convert(std::string_view utf8) const {
     std::string out;
     ConvertAppend(utf8, out);
@@ -95,36 +162,34 @@ std::string PhraseConverter::Convert(std::string_view utf8) const {
 
 void PhraseConverter::ConvertAppend(std::string_view utf8, std::string& out) const {
     out.reserve(out.size() + utf8.size());
-    std::size_t ends[kMaxPhraseCodePoints];
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const CodePoint first = decodeAt(utf8, pos);
-        const std::size_t longest = longestPhraseFrom(first.value);
-        bool matched = false;
-        if (longest > 0) {
-            // The ends of the next `longest` code points, then the longest
-            // of those spans that is a phrase.
-            std::size_t count = 0;
-            std::size_t end = pos;
-            while (count < longest && end < utf8.size()) {
-                end += lengthOfLead(static_cast<unsigned char>(utf8[end]));
-                ends[count++] = std::min(end, utf8.size());
+        // Down the trie as far as the text goes; the last node passed that
+        // ends a phrase is the longest phrase starting here.
+        std::uint32_t node = child(0, first.value);
+        std::uint32_t replacement = kNone;
+        std::size_t phraseEnd = pos;
+        std::size_t end = pos + first.length;
+        while (node != kNone) {
+            if (m_nodeReplacement[node] != kNone) {
+                replacement = m_nodeReplacement[node];
+                phraseEnd = end;
             }
-            for (std::size_t n = count; n > 0; --n) {
-                const auto it = m_phrases.find(utf8.substr(pos, ends[n - 1] - pos));
-                if (it != m_phrases.end()) {
-                    out += it->second;
-                    pos = ends[n - 1];
-                    matched = true;
-                    break;
-                }
+            if (end >= utf8.size()) {
+                break;
             }
+            const CodePoint next = decodeAt(utf8, end);
+            node = child(node, next.value);
+            end += next.length;
         }
-        if (matched) {
+        if (replacement != kNone) {
+            out += m_replacements[replacement];
+            pos = phraseEnd;
             continue;
         }
-        if (const std::string* replacement = characterReplacement(first.value)) {
-            out += *replacement;
+        if (const std::string* character = characterReplacement(first.value)) {
+            out += *character;
         } else {
             out.append(utf8, pos, first.length);
         }

@@ -4,8 +4,9 @@
 // phrase table that starts there is replaced by its first candidate;
 // where no phrase starts, the character is replaced by its first candidate
 // in the character table, or kept. OpenCC walks marisa tries for every
-// character; these tables answer in one or a few hash look-ups, several
-// times faster, and being read-only they serve any number of threads.
+// character; here the phrases are a trie over code points in flat hash
+// tables and the characters an array, several times faster, and being
+// read-only they serve any number of threads.
 #pragma once
 
 #include <cstddef>
@@ -36,24 +37,37 @@ public:
     /// Appends the conversion of valid UTF-8 `utf8` to `out`.
     void ConvertAppend(std::string_view utf8, std::string& out) const;
 
-    std::size_t PhraseCount() const { return m_phrases.size(); }
+    std::size_t PhraseCount() const { return m_phraseCount; }
     std::size_t CharacterCount() const { return m_characterCount; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>()(s);
-        }
-    };
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    /// The phrases form a trie: node 0 is the root; a node's child for a
+    /// code point is found in m_rootChildren (BMP code points below the
+    /// root) or m_children; a node that ends a phrase has its replacement.
+    std::uint32_t child(std::uint32_t node, char32_t c) const;
+    std::uint32_t addChild(std::uint32_t node, char32_t c);
     const std::string* characterReplacement(char32_t c) const;
-    std::size_t longestPhraseFrom(char32_t first) const;
 
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_phrases;
-    /// The longest phrase, in code points, starting with a BMP code point
-    /// (0: none); supplementary code points in m_astralPhraseLength.
-    std::vector<std::uint8_t> m_bmpPhraseLength = std::vector<std::uint8_t>(0x10000, 0);
-    std::unordered_map<char32_t, std::size_t> m_astralPhraseLength;
+    /// Open addressing over (node, code point) keys, linear probing; a
+    /// power-of-two size kept at most half full.
+    struct ChildTable {
+        std::vector<std::uint64_t> keys; // 0: empty; else the key + 1
+        std::vector<std::uint32_t> nodes;
+        std::size_t used = 0;
+        std::uint32_t find(std::uint64_t key) const;
+        void insert(std::uint64_t key, std::uint32_t node);
+    };
+
+    std::vector<std::uint32_t> m_rootChildren = std::vector<std::uint32_t>(0x10000, kNone);
+    ChildTable m_children;
+    /// One bit per hashed (node, code point) key of m_children: most look-ups
+    /// in running text find no child, and this small set (128 KiB, in the
+    /// processor's cache) answers them without touching the large table.
+    std::vector<std::uint64_t> m_childFilter = std::vector<std::uint64_t>(kFilterBits / 64, 0);
+    static constexpr std::size_t kFilterBits = std::size_t(1) << 20;
+    std::vector<std::uint32_t> m_nodeReplacement = {kNone}; ///< index into m_replacements
+    std::size_t m_phraseCount = 0;
     /// Replacements of BMP characters as 1 + an index into m_replacements
     /// (0: none); supplementary ones in m_astralCharacters.
     std::vector<std::uint32_t> m_bmpCharacter = std::vector<std::uint32_t>(0x10000, 0);
