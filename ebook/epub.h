@@ -12,6 +12,7 @@
 // largest document, not the library.
 #pragma once
 
+#include "ebook/bookscript.h"
 #include "storage/container.h"
 
 #include <cstddef>
@@ -31,11 +32,8 @@ enum class EpubLayout {
     Vertical,   ///< 竖排: columns right to left, pages right to left
 };
 
-enum class EpubScript {
-    Original,    ///< the text as stored (language "zh")
-    Simplified,  ///< 简体 ("zh-Hans")
-    Traditional, ///< 繁体 ("zh-Hant")
-};
+/// The text as stored (language "zh"), 简体 ("zh-Hans") or 繁体 ("zh-Hant").
+using EpubScript = BookScript;
 
 struct EpubOptions {
     std::string title;  ///< UTF-8; converted to the chosen script
