@@ -1,6 +1,8 @@
 // The EPUB export of a large library: 21,000 entries cut from the poems of
 // tests/data (title, author line dropped, the poem, a three-line note), about
-// 4 MB of text, in each layout and script. Counters: the book's size, its
+// 4 MB of text, in each layout and script; or the library file named by
+// QUILLMERE_BENCH_LIBRARY (全宋词 of the imported collection, for the figures
+// of docs/performance.md). Counters: the book's size, its
 // content documents and the process's peak resident memory after the run
 // (which includes the library itself, held in memory; library_RSS_MB is the
 // peak with the library built, before the first book).
@@ -11,6 +13,7 @@
 #include "storage/textcodec.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -78,8 +81,19 @@ long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
+/// The library QUILLMERE_BENCH_LIBRARY names, else largeLibrary(21000).
+storage::Container benchLibrary() {
+    if (const char* real = std::getenv("QUILLMERE_BENCH_LIBRARY"); real && *real) {
+        storage::Container library;
+        library.LoadFromFile(real);
+        storage::UpgradeLayout(library);
+        return library;
+    }
+    return largeLibrary(21000);
+}
+
 void BM_Epub(benchmark::State& state) {
-    static const storage::Container library = largeLibrary(21000);
+    static const storage::Container library = benchLibrary();
     // Peak memory with the library built, before any book: what the export
     // adds is the difference.
     static const long libraryKilobytes = peakResidentKilobytes();
@@ -92,6 +106,9 @@ void BM_Epub(benchmark::State& state) {
         state.SkipWithError(storage::ScriptSupportError().c_str());
         return;
     }
+    // The dictionaries are read once per process, before the first book:
+    // not part of any book's time.
+    storage::ScriptSupportAvailable();
     const fs::path out =
         fs::temp_directory_path() / ("qm-epub-bench-" + std::to_string(::getpid()) + ".epub");
     for (auto _ : state) {
@@ -108,8 +125,11 @@ BENCHMARK(BM_Epub)
     ->Args({1, int(ebook::EpubScript::Original)})
     ->Args({0, int(ebook::EpubScript::Simplified)})
     ->Args({1, int(ebook::EpubScript::Traditional)})
+    ->Args({0, int(ebook::EpubScript::Traditional)})
+    ->Args({1, int(ebook::EpubScript::Simplified)})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

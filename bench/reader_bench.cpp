@@ -72,6 +72,7 @@ void BM_StartWithChapterList(benchmark::State& state) {
     int chapters = 0;
     for (auto _ : state) {
         auto window = std::make_unique<reader::ReaderWindow>(ebook);
+        window->setRemembering(false); // the same start each time, the user's memory untouched
         window->show();
         Paint(*window);
         chapters = window->findChild<QListWidget*>(QStringLiteral("ChapterList"))->count();
@@ -90,6 +91,7 @@ BENCHMARK(BM_StartWithChapterList)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_SelectChapter(benchmark::State& state) {
     reader::ReaderWindow window(LargeEbook());
+    window.setRemembering(false);
     window.show();
     Paint(window);
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ChapterList"));

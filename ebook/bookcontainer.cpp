@@ -37,8 +37,21 @@ const storage::ContainerItem* itemOrNull(const storage::Container& list, std::si
     return index < list.GetCount() ? &list.GetArrayItem(index) : nullptr;
 }
 
-storage::ContainerItem chapterItem(std::string description, const storage::Lines* lines) {
-    return storage::ContainerItem(std::move(description), true, lines ? *lines : storage::Lines());
+/// A chapter's item: its description and lines in `script`.
+storage::ContainerItem chapterItem(std::string_view description, const storage::Lines* lines,
+                                   BookScript script) {
+    std::string name = ConvertStoredText(description, script);
+    if (name.size() > storage::kMaxDescriptionBytes) {
+        name.resize(storage::Gb18030PrefixLength(name, storage::kMaxDescriptionBytes));
+    }
+    storage::Lines converted;
+    if (lines != nullptr) {
+        converted.reserve(lines->size());
+        for (const std::string& line : *lines) {
+            converted.push_back(ConvertStoredText(line, script));
+        }
+    }
+    return storage::ContainerItem(std::move(name), true, std::move(converted));
 }
 
 } // namespace
@@ -75,8 +88,10 @@ void BuildBookContainer(const BookSource& source, storage::Container& book,
     book.Clear();
     book.DefaultCompressed = true;
 
-    book.Add(storage::ContainerItem(BookHeaderDescription(source.title), true,
-                                    {oneLine(TrimBlanks(source.startMessage))}));
+    const BookScript script = source.script;
+    book.Add(storage::ContainerItem(
+        BookHeaderDescription(ConvertStoredText(source.title, script)), true,
+        {oneLine(TrimBlanks(ConvertStoredText(source.startMessage, script)))}));
     book.Add(storage::ContainerItem(std::string(), true));
     book.Add(storage::ContainerItem(std::string(), true, {source.framePictureText}));
     book.Add(storage::ContainerItem(std::string(), true, {source.backgroundPictureText}));
@@ -84,16 +99,16 @@ void BuildBookContainer(const BookSource& source, storage::Container& book,
     const auto* preface = itemOrNull(library, storage::kPrefaceItem);
     const auto* prefaceNote = itemOrNull(library, storage::kPrefaceNoteItem);
     book.Add(chapterItem(source.libraryName.empty() ? gbUntitled() : source.libraryName,
-                         preface ? &preface->GetList() : nullptr));
-    book.Add(chapterItem(std::string(), prefaceNote ? &prefaceNote->GetList() : nullptr));
+                         preface ? &preface->GetList() : nullptr, script));
+    book.Add(chapterItem({}, prefaceNote ? &prefaceNote->GetList() : nullptr, script));
 
     const std::size_t entries = std::min(source.entryCount, storage::EntryCount(library));
     for (std::size_t i = 0; i < entries; ++i) {
         const storage::ContainerItem& main = library.GetArrayItem(storage::EntryItemIndex(i));
         const storage::ContainerItem* note = itemOrNull(library, storage::EntryNoteIndex(i));
         book.Add(chapterItem(main.Description.empty() ? gbUntitled() : main.Description,
-                             &main.GetList()));
-        book.Add(chapterItem(std::string(), note ? &note->GetList() : nullptr));
+                             &main.GetList(), script));
+        book.Add(chapterItem({}, note ? &note->GetList() : nullptr, script));
         if (afterEntry) {
             afterEntry();
         }

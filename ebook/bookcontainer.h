@@ -11,6 +11,7 @@
 // See docs/formats.md, "E-book file".
 #pragma once
 
+#include "ebook/bookscript.h"
 #include "storage/container.h"
 
 #include <cstddef>
@@ -66,6 +67,9 @@ struct BookSource {
     /// Entries taken, from the first: the rows of the entry list; at most
     /// those the library holds.
     std::size_t entryCount = 0;
+    /// The script of the book: title, start message, chapter names, texts
+    /// and notes are converted (the pictures are not text).
+    BookScript script = BookScript::Original;
 };
 
 /// Builds the book of `source` in `book`, which is cleared first. Keeps the
@@ -74,8 +78,9 @@ struct BookSource {
 /// item with an odd index from 5 on has none, and the count from 4 on is even.
 /// Line breaks and zero bytes in the start message become blanks, so item 0
 /// holds exactly one line. `afterEntry`, when given, is called after each
-/// entry copied (to let the window paint). Throws std::invalid_argument
-/// without a library.
+/// entry copied (to let the window paint). A chapter name that conversion
+/// makes longer than a description can hold is shortened at a character
+/// boundary. Throws std::invalid_argument without a library.
 void BuildBookContainer(const BookSource& source, storage::Container& book,
                         const std::function<void()>& afterEntry = {});
 

@@ -48,6 +48,7 @@ BookLookup loadBook(std::span<const std::uint8_t> container, std::string_view na
     try {
         lookup.book.LoadFromMemory(container, name);
         lookup.state = BookState::Found;
+        lookup.contentKey = BookContentKey(container);
     } catch (const storage::Error& error) {
         lookup.state = BookState::NotAContainer;
         lookup.problem = error.what();
@@ -66,6 +67,27 @@ const char* const kNoOffset = "文件中没有电子书的书籍位置";
 const char* const kPastTheEnd = "电子书的书籍位置超出了文件末尾";
 
 } // namespace
+
+std::string BookContentKey(std::span<const std::uint8_t> container) {
+    // Two 64-bit FNV-1a hashes from different starting values, the second
+    // over the bytes rotated, and the length: a name for the book, not a
+    // protection against anyone making two books that share it.
+    constexpr std::uint64_t kPrime = 0x100000001b3ull;
+    std::uint64_t first = 0xcbf29ce484222325ull;
+    std::uint64_t second = 0x6c62272e07bb0142ull ^ container.size();
+    for (const std::uint8_t b : container) {
+        first = (first ^ b) * kPrime;
+        second = (second ^ std::uint8_t((b << 3) | (b >> 5))) * kPrime;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (const std::uint64_t half : {first, second}) {
+        for (int shift = 60; shift >= 0; shift -= 4) {
+            key += kHex[(half >> shift) & 0xF];
+        }
+    }
+    return key;
+}
 
 std::optional<std::uint64_t> ReadOffsetField(std::span<const std::uint8_t> file) {
     if (file.size() < kOffsetFieldEnd) {

@@ -43,7 +43,15 @@ struct BookLookup {
     BookState state = BookState::NoOffset;
     storage::Container book; ///< empty unless state is Found
     std::string problem;     ///< why there is no book (Chinese), for diagnostics
+    /// For a found book: 32 hexadecimal digits naming the book's bytes (a
+    /// 128-bit hash of the container appended to the reader), the same for
+    /// the same book wherever its file lies or whatever it is called; empty
+    /// without a book.
+    std::string contentKey;
 };
+
+/// The content key of the book bytes `container` (see BookLookup).
+std::string BookContentKey(std::span<const std::uint8_t> container);
 
 /// The book of the e-book `file` (its whole bytes): the offset field read as
 /// ReadOffsetField says, and the bytes from S to the end loaded as a

@@ -16,6 +16,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <unistd.h>
@@ -281,13 +282,15 @@ struct ChapterText {
     std::vector<std::string> note;
 };
 
-/// A libzip source that builds its data when libzip opens it and drops it
-/// when libzip closes it, so only one document at a time is in memory while
-/// the archive is written.
+/// A libzip source that builds its data in parts as libzip reads it and
+/// drops each part once read, so only one part of one document at a time is
+/// in memory while the archive is written. Without a size given, the size
+/// is found by building every part once (and dropping it) when libzip asks.
 class LazySource {
 public:
-    LazySource(std::function<std::string()> build, std::optional<std::size_t> size)
-        : m_build(std::move(build)), m_size(size) {
+    LazySource(std::function<std::string(std::size_t)> build, std::size_t parts,
+               std::optional<std::size_t> size)
+        : m_build(std::move(build)), m_parts(parts), m_size(size) {
         zip_error_init(&m_error);
     }
     ~LazySource() { zip_error_fini(&m_error); }
@@ -312,7 +315,11 @@ private:
                     return -1;
                 }
                 if (!m_size) {
-                    m_size = m_build().size();
+                    std::size_t size = 0;
+                    for (std::size_t part = 0; part < m_parts; ++part) {
+                        size += m_build(part).size();
+                    }
+                    m_size = size;
                 }
                 auto* st = static_cast<zip_stat_t*>(data);
                 zip_stat_init(st);
@@ -321,18 +328,26 @@ private:
                 return sizeof(zip_stat_t);
             }
             case ZIP_SOURCE_OPEN:
-                m_data = m_build();
+                m_part = 0;
+                m_data = m_parts > 0 ? m_build(0) : std::string();
                 m_position = 0;
-                if (m_size && *m_size != m_data.size()) {
-                    zip_error_set(&m_error, ZIP_ER_INCONS, 0);
-                    return -1;
-                }
+                m_delivered = 0;
                 return 0;
             case ZIP_SOURCE_READ: {
+                while (m_position == m_data.size() && m_part + 1 < m_parts) {
+                    m_data = m_build(++m_part);
+                    m_position = 0;
+                }
                 const std::size_t n =
                     std::min<std::size_t>(std::size_t(length), m_data.size() - m_position);
                 std::memcpy(data, m_data.data() + m_position, n);
                 m_position += n;
+                m_delivered += n;
+                if (m_size && (m_delivered > *m_size || (n == 0 && m_delivered != *m_size))) {
+                    // Built differently than measured: the archive would lie.
+                    zip_error_set(&m_error, ZIP_ER_INCONS, 0);
+                    return -1;
+                }
                 return zip_int64_t(n);
             }
             case ZIP_SOURCE_CLOSE:
@@ -354,10 +369,13 @@ private:
         }
     }
 
-    std::function<std::string()> m_build;
+    std::function<std::string(std::size_t)> m_build;
+    std::size_t m_parts;
     std::optional<std::size_t> m_size;
     std::string m_data;
+    std::size_t m_part = 0;
     std::size_t m_position = 0;
+    std::size_t m_delivered = 0;
     zip_error_t m_error;
     std::exception_ptr m_failure;
 };
@@ -535,14 +553,41 @@ private:
     static constexpr std::string_view kDocumentEnd = "</body>\n</html>\n";
 
     /// Splits the chapters into documents of at most documentBytes each
-    /// (a larger chapter alone), recording each document's exact size.
+    /// (a larger chapter alone), recording each document's exact size. The
+    /// chapters are rendered (and converted) to be measured on two threads,
+    /// each taking every other block of chapters.
     void plan() {
         const std::size_t frame = documentStart().size() + kDocumentEnd.size();
+        m_titles.assign(m_chapters, std::string());
+        std::vector<std::size_t> chapterSizes(m_chapters, 0);
+        const auto measure = [&](std::size_t parity) {
+            for (std::size_t from = parity * kMeasureBlock; from < m_chapters;
+                 from += 2 * kMeasureBlock) {
+                for (std::size_t c = from; c < std::min(m_chapters, from + kMeasureBlock); ++c) {
+                    m_titles[c] = chapterTitle(c);
+                    chapterSizes[c] = renderChapter(c).size();
+                }
+            }
+        };
+        if (m_chapters > kMeasureBlock) {
+            auto other = std::async(std::launch::async, measure, std::size_t(1));
+            std::exception_ptr failure;
+            try {
+                measure(0);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            other.get(); // waits; rethrows the other thread's error
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        } else {
+            measure(0);
+            measure(1);
+        }
         std::size_t size = 0;
-        m_titles.reserve(m_chapters);
         for (std::size_t chapter = 0; chapter < m_chapters; ++chapter) {
-            m_titles.push_back(chapterTitle(chapter));
-            const std::size_t chapterSize = renderChapter(chapter).size();
+            const std::size_t chapterSize = chapterSizes[chapter];
             if (m_documentStart.empty() || size + chapterSize + frame > m_options.documentBytes) {
                 if (!m_documentStart.empty()) {
                     m_documentSize.push_back(size + frame);
@@ -556,6 +601,8 @@ private:
         m_documentSize.push_back(size + frame);
         m_documentStart.push_back(m_chapters);
     }
+    /// Chapters measured by one thread before it skips the other's block.
+    static constexpr std::size_t kMeasureBlock = 256;
 
     std::string documentName(std::size_t document) const {
         return "text/part" + zeroPadded(document + 1, 5) + ".xhtml";
@@ -643,21 +690,54 @@ private:
         return out;
     }
 
-    std::string navigationDocument() const {
-        std::string out = htmlStart("style.css", m_title, true);
-        out += "<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>";
-        out += kContentsTitle;
-        out += "</h1>\n<ol>\n";
-        for (std::size_t c = 0; c < m_chapters; ++c) {
+    /// The navigation document and the NCX are made in parts: the head,
+    /// then kTableChapters chapters each, then the end.
+    static constexpr std::size_t kTableChapters = 512;
+    std::size_t tableParts() const {
+        return 2 + (m_chapters + kTableChapters - 1) / kTableChapters;
+    }
+    /// The chapters of part `part` of a table (1 to tableParts() - 2).
+    std::pair<std::size_t, std::size_t> tableChapters(std::size_t part) const {
+        const std::size_t from = (part - 1) * kTableChapters;
+        return {from, std::min(m_chapters, from + kTableChapters)};
+    }
+
+    std::string navigationPart(std::size_t part) const {
+        if (part == 0) {
+            std::string out = htmlStart("style.css", m_title, true);
+            out += "<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>";
+            out += kContentsTitle;
+            out += "</h1>\n<ol>\n";
+            return out;
+        }
+        if (part + 1 == tableParts()) {
+            return "</ol>\n</nav>\n</body>\n</html>\n";
+        }
+        std::string out;
+        const auto [from, to] = tableChapters(part);
+        for (std::size_t c = from; c < to; ++c) {
             out += "<li><a href=\"" + chapterHref(c) + "\">";
             appendEscaped(out, m_titles[c]);
             out += "</a></li>\n";
         }
-        out += "</ol>\n</nav>\n</body>\n</html>\n";
         return out;
     }
 
-    std::string ncx() const {
+    std::string ncxPart(std::size_t part) const {
+        if (part + 1 == tableParts()) {
+            return "</navMap>\n</ncx>\n";
+        }
+        if (part > 0) {
+            std::string out;
+            const auto [from, to] = tableChapters(part);
+            for (std::size_t c = from; c < to; ++c) {
+                const std::string n = std::to_string(c + 1);
+                out += "<navPoint id=\"n" + n + "\" playOrder=\"" + n + "\"><navLabel><text>";
+                appendEscaped(out, m_titles[c]);
+                out += "</text></navLabel><content src=\"" + chapterHref(c) + "\"/></navPoint>\n";
+            }
+            return out;
+        }
         std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\" "
                           "xml:lang=\"" +
@@ -669,13 +749,6 @@ private:
                           "<docTitle><text>";
         appendEscaped(out, m_title);
         out += "</text></docTitle>\n<navMap>\n";
-        for (std::size_t c = 0; c < m_chapters; ++c) {
-            const std::string n = std::to_string(c + 1);
-            out += "<navPoint id=\"n" + n + "\" playOrder=\"" + n + "\"><navLabel><text>";
-            appendEscaped(out, m_titles[c]);
-            out += "</text></navLabel><content src=\"" + chapterHref(c) + "\"/></navPoint>\n";
-        }
-        out += "</navMap>\n</ncx>\n";
         return out;
     }
 
@@ -781,6 +854,47 @@ private:
     std::vector<std::size_t> m_documentSize;
 };
 
+/// Builds the content documents in order for libzip, which reads them one
+/// after the other while it compresses: when document d is taken, document
+/// d + 1 is built on a second thread meanwhile, so building and compressing
+/// overlap and at most two documents are held.
+class DocumentPipeline {
+public:
+    DocumentPipeline(std::function<std::string(std::size_t)> build, std::size_t count)
+        : m_build(std::move(build)), m_count(count) {}
+    DocumentPipeline(const DocumentPipeline&) = delete;
+    DocumentPipeline& operator=(const DocumentPipeline&) = delete;
+    ~DocumentPipeline() {
+        if (m_next.valid()) {
+            m_next.wait();
+        }
+    }
+
+    std::string take(std::size_t document) {
+        std::string built;
+        if (m_next.valid() && m_nextDocument == document) {
+            built = m_next.get();
+        } else {
+            if (m_next.valid()) {
+                m_next.wait();
+                m_next = {};
+            }
+            built = m_build(document);
+        }
+        if (document + 1 < m_count && !m_next.valid()) {
+            m_nextDocument = document + 1;
+            m_next = std::async(std::launch::async, m_build, document + 1);
+        }
+        return built;
+    }
+
+private:
+    std::function<std::string(std::size_t)> m_build;
+    std::size_t m_count;
+    std::size_t m_nextDocument = 0;
+    std::future<std::string> m_next;
+};
+
 /// An open archive, discarded unless closed.
 struct ArchiveCloser {
     zip_t* archive;
@@ -797,6 +911,10 @@ struct ArchiveCloser {
 }
 
 void EpubBuilder::write(const std::filesystem::path& path) {
+    // Buffers and sources must live until libzip has closed or discarded
+    // the archive, which frees them: declared before it, they outlive it.
+    std::vector<std::unique_ptr<std::string>> buffers;
+    std::vector<std::unique_ptr<LazySource>> lazy;
     int error = 0;
     ArchiveCloser zip{zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error)};
     if (!zip.archive) {
@@ -806,9 +924,6 @@ void EpubBuilder::write(const std::filesystem::path& path) {
         zip_error_fini(&z);
         throw storage::IoError("无法写入文件“" + storage::DisplayPath(path) + "”：" + reason);
     }
-    // Buffers and sources must live until zip_close has read them.
-    std::vector<std::unique_ptr<std::string>> buffers;
-    std::vector<std::unique_ptr<LazySource>> lazy;
 
     const auto addEntry = [&](const std::string& name, zip_source_t* source, bool store) {
         if (!source) {
@@ -822,7 +937,7 @@ void EpubBuilder::write(const std::filesystem::path& path) {
         }
         const auto i = zip_uint64_t(index);
         if (zip_set_file_compression(zip.archive, i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                     store ? 0 : 9) != 0 ||
+                                     store ? 0 : 6) != 0 ||
             zip_file_set_dostime(zip.archive, i, kDosTime, kDosDate, 0) != 0) {
             throwZipError(path, zip.archive);
         }
@@ -833,9 +948,9 @@ void EpubBuilder::write(const std::filesystem::path& path) {
                  zip_source_buffer(zip.archive, buffers.back()->data(), buffers.back()->size(), 0),
                  store);
     };
-    const auto addLazy = [&](const std::string& name, std::function<std::string()> build,
-                             std::optional<std::size_t> size) {
-        lazy.push_back(std::make_unique<LazySource>(std::move(build), size));
+    const auto addLazy = [&](const std::string& name, std::function<std::string(std::size_t)> build,
+                             std::size_t parts, std::optional<std::size_t> size) {
+        lazy.push_back(std::make_unique<LazySource>(std::move(build), parts, size));
         addEntry(name, zip_source_function(zip.archive, &LazySource::callback, lazy.back().get()),
                  false);
     };
@@ -844,18 +959,23 @@ void EpubBuilder::write(const std::filesystem::path& path) {
     addText("META-INF/container.xml", containerXml());
     addText("OEBPS/content.opf", packageDocument());
     addLazy(
-        "OEBPS/nav.xhtml", [this] { return navigationDocument(); }, std::nullopt);
+        "OEBPS/nav.xhtml", [this](std::size_t part) { return navigationPart(part); }, tableParts(),
+        std::nullopt);
     addLazy(
-        "OEBPS/toc.ncx", [this] { return ncx(); }, std::nullopt);
+        "OEBPS/toc.ncx", [this](std::size_t part) { return ncxPart(part); }, tableParts(),
+        std::nullopt);
     addText("OEBPS/style.css", styleSheet());
     buffers.push_back(std::make_unique<std::string>(m_cover.jpeg.begin(), m_cover.jpeg.end()));
     addEntry("OEBPS/cover.jpg",
              zip_source_buffer(zip.archive, buffers.back()->data(), buffers.back()->size(), 0),
              true);
     addText("OEBPS/cover.xhtml", coverPage());
+    DocumentPipeline documents([this](std::size_t d) { return buildDocument(d); },
+                               m_documentStart.size() - 1);
     for (std::size_t d = 0; d + 1 < m_documentStart.size(); ++d) {
         addLazy(
-            "OEBPS/" + documentName(d), [this, d] { return buildDocument(d); }, m_documentSize[d]);
+            "OEBPS/" + documentName(d), [&documents, d](std::size_t) { return documents.take(d); },
+            1, m_documentSize[d]);
     }
 
     if (zip_close(zip.archive) != 0) {

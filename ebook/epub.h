@@ -8,10 +8,14 @@
 // The archive is written with libzip: the "mimetype" entry first and stored,
 // every entry with the same fixed time, so that the same library and options
 // give the same bytes. Each content document is built when libzip reads it
-// while writing the archive and dropped after, so memory stays bounded by the
-// largest document, not the library.
+// while writing the archive (the next one on a second thread meanwhile) and
+// dropped after; the navigation document and the NCX are made in parts of
+// 512 chapters as they are read. Memory stays bounded by the largest
+// document, not the library. The chapters are measured for the plan of the
+// documents on two threads.
 #pragma once
 
+#include "ebook/bookscript.h"
 #include "storage/container.h"
 
 #include <cstddef>
@@ -31,11 +35,8 @@ enum class EpubLayout {
     Vertical,   ///< 竖排: columns right to left, pages right to left
 };
 
-enum class EpubScript {
-    Original,    ///< the text as stored (language "zh")
-    Simplified,  ///< 简体 ("zh-Hans")
-    Traditional, ///< 繁体 ("zh-Hant")
-};
+/// The text as stored (language "zh"), 简体 ("zh-Hans") or 繁体 ("zh-Hant").
+using EpubScript = BookScript;
 
 struct EpubOptions {
     std::string title;  ///< UTF-8; converted to the chosen script

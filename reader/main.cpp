@@ -98,6 +98,9 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     reader::ReaderWindow window(kOwnExecutable);
+    // The check modes serve the build's tests: the user's memory of books
+    // and zoom is neither read nor written.
+    window.setRemembering(!checkOnly && !checkShown);
     if (checkOnly) {
         return check(window);
     }

@@ -24,7 +24,10 @@ public:
 /// `page`: its view form (ViewFormOf), with `background` registered on the
 /// document under kBackgroundName before the HTML is set, and the page's
 /// margins on the document's root frame. A null `background` registers
-/// nothing, and the page shows on white.
-void WritePage(PageBrowser& page, std::string_view pageText, const QImage& background);
+/// nothing, and the page shows on white. Every font size of the page,
+/// those the page names and the page's own default, is scaled to
+/// `zoomPercent`.
+void WritePage(PageBrowser& page, std::string_view pageText, const QImage& background,
+               int zoomPercent = 100);
 
 } // namespace reader

@@ -14,13 +14,18 @@
 #include "reader/splash.h"
 #include "storage/textcodec.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace reader {
 namespace {
@@ -40,6 +45,10 @@ constexpr int kIconDrop = 8;
 constexpr int kChaptersPerSplashPaint = 2000;
 /// The popup menu's notice item, whose caption is also the notice's.
 const char* const kNoticeCaption = "声明...";
+/// What is to be remembered is written this long after the last change.
+constexpr int kSaveDelayMs = 400;
+/// One notch of a mouse wheel.
+constexpr int kWheelNotch = 120;
 
 QRect desktopGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -47,6 +56,14 @@ QRect desktopGeometry() {
 }
 
 } // namespace
+
+std::filesystem::path ReadingMemoryFile() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty()) {
+        return {}; // no configuration folder: nothing is remembered
+    }
+    return platform::ToPath(folder) / "quillmere" / std::string(kMemoryFileName);
+}
 
 QSize MainWindowSize(QSize screen) {
     return {screen.width() * 6 / 7, screen.height() * 5 / 6};
@@ -78,7 +95,11 @@ ReaderWindow::ReaderWindow(std::filesystem::path executable, QWidget* parent)
     readBook();
 }
 
-ReaderWindow::~ReaderWindow() = default;
+ReaderWindow::~ReaderWindow() {
+    if (m_saveTimer->isActive()) {
+        saveMemory();
+    }
+}
 
 void ReaderWindow::buildWindow() {
     setFont(SongTi(13));
@@ -147,6 +168,32 @@ void ReaderWindow::buildWindow() {
     QAction* about = m_menu->addAction(QStringLiteral("关于..."), this, &ReaderWindow::showAbout);
     about->setObjectName(QStringLiteral("AboutAction"));
 
+    // Zoom: the keys anywhere in the window, the wheel with Ctrl over the
+    // pages and the chapter list (where the pages would zoom on their own).
+    const auto addZoomAction = [this](const char* name, QList<QKeySequence> keys,
+                                      std::function<void()> act) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, std::move(act));
+        addAction(action);
+    };
+    addZoomAction("ZoomInAction",
+                  {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+                  [this] { zoomBy(1); });
+    addZoomAction("ZoomOutAction", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+                  [this] { zoomBy(-1); });
+    addZoomAction("ZoomResetAction", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { resetZoom(); });
+    for (QWidget* area :
+         {m_mainPage->viewport(), m_notePage->viewport(), m_chapterList->viewport()}) {
+        area->installEventFilter(this);
+    }
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &ReaderWindow::saveMemory);
+
     connect(m_chapterList, &QListWidget::currentRowChanged, this, &ReaderWindow::showChosenChapter);
     connect(m_chapterList, &ChapterList::rightButtonReleased, this, &ReaderWindow::openMenuAt);
     connect(m_splitter, &QSplitter::splitterMoved, this, &ReaderWindow::repaintChapterList);
@@ -213,13 +260,26 @@ void ReaderWindow::showBook() {
         {kChapterListMaxWidth,
          LastRowBackgroundHeight(desktopGeometry().height(), m_chapterList->count(), kRowHeight)});
 
+    // The chapter last shown of this book, when it is one of its chapters
+    // (a stale or damaged memory is not followed), and the zoom.
+    std::size_t startRow = 0;
+    if (m_remembering) {
+        m_memoryFile = ReadingMemoryFile();
+        const ReadingMemory memory = ReadingMemory::Load(m_memoryFile);
+        m_zoom = memory.Zoom();
+        const std::optional<std::size_t> remembered = memory.Chapter(m_book.contentKey);
+        if (remembered && *remembered < std::size_t(m_view.chapters.size())) {
+            startRow = *remembered;
+        }
+    }
+
     m_chapterList->clear();
     for (qsizetype from = 0; from < m_view.chapters.size(); from += kChaptersPerSplashPaint) {
         m_chapterList->addItems(m_view.chapters.mid(from, kChaptersPerSplashPaint));
         paintSplash();
     }
     if (m_chapterList->count() > 0) {
-        m_chapterList->setCurrentRow(0);
+        m_chapterList->setCurrentRow(int(startRow));
     }
     paintSplash();
     m_splash.reset();
@@ -249,15 +309,90 @@ void ReaderWindow::showChosenChapter() {
     const int row = m_chapterList->currentRow();
     if (row >= 0 && row < m_chapterList->count()) {
         showChapter(row);
+        if (row != m_shownRow) {
+            m_shownRow = row;
+            rememberLater();
+        }
     }
+}
+
+void ReaderWindow::rememberLater() {
+    if (m_remembering && m_view.hasBook) {
+        m_saveTimer->start();
+    }
+}
+
+void ReaderWindow::saveMemory() {
+    m_saveTimer->stop();
+    if (!m_remembering || !m_view.hasBook || m_memoryFile.empty()) {
+        return;
+    }
+    // Read again first: another reader may have remembered its book since.
+    ReadingMemory memory = ReadingMemory::Load(m_memoryFile);
+    if (m_shownRow >= 0) {
+        memory.Remember(m_book.contentKey, std::size_t(m_shownRow));
+    }
+    memory.SetZoom(m_zoom);
+    try {
+        memory.Save(m_memoryFile);
+    } catch (const std::exception&) {
+        // A memory that cannot be written is not worth an interruption: the
+        // book opens at its first chapter next time.
+    }
+}
+
+void ReaderWindow::zoomBy(int levels) {
+    const int zoom = ZoomStep(m_zoom, levels);
+    if (zoom != m_zoom) {
+        m_zoom = zoom;
+        rewritePages();
+        rememberLater();
+    }
+}
+
+void ReaderWindow::resetZoom() {
+    if (m_zoom != kDefaultZoom) {
+        m_zoom = kDefaultZoom;
+        rewritePages();
+        rememberLater();
+    }
+}
+
+void ReaderWindow::rewritePages() {
+    const int row = m_chapterList->currentRow();
+    if (!m_view.hasBook || row < 0 || row >= m_chapterList->count()) {
+        return;
+    }
+    // The same place of the chapter stays in view, as near as the new
+    // sizes allow.
+    QScrollBar* bar = m_mainPage->verticalScrollBar();
+    const double at = bar->maximum() > 0 ? double(bar->value()) / bar->maximum() : 0.0;
+    showChapter(row);
+    bar->setValue(qRound(at * bar->maximum()));
+}
+
+bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
+            m_wheelRest += wheel->angleDelta().y();
+            const int notches = m_wheelRest / kWheelNotch;
+            m_wheelRest -= notches * kWheelNotch;
+            if (notches != 0) {
+                zoomBy(notches);
+            }
+            return true; // the page does not zoom on its own
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ReaderWindow::showChapter(int row) {
     const ChapterLines lines = ChapterLinesOf(m_book.book, std::size_t(row));
     const ChapterPages pages = ChapterPagesOf(
         lines.main, lines.note, m_background.isNull() ? std::string_view() : kBackgroundName);
-    WritePage(*m_mainPage, pages.mainPage, m_background);
-    WritePage(*m_notePage, pages.notePage, m_background);
+    WritePage(*m_mainPage, pages.mainPage, m_background, m_zoom);
+    WritePage(*m_notePage, pages.notePage, m_background, m_zoom);
     m_notePanel->setVisible(pages.noteShown);
 }
 

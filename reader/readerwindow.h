@@ -2,11 +2,15 @@
 // the splash and reads the book appended to its own executable file
 // (ebook/bookfile.h); at its first showing (showBook) it takes the caption,
 // the frame and background pictures (decoded in memory) and the chapter list
-// from the book, and shows the first chapter. Without a readable book it
-// says so. The reader writes no file.
+// from the book, and shows the chapter last shown of this book (or the
+// first). Without a readable book it says so. The pages zoom with Ctrl+=,
+// Ctrl+- and Ctrl+0 and with the wheel while Ctrl is held. The last chapter
+// of each book and the zoom are remembered in the user's configuration
+// folder (readingmemory.h); the reader writes no other file.
 #pragma once
 
 #include "ebook/bookfile.h"
+#include "reader/readingmemory.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -19,6 +23,7 @@
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTimer;
 
 namespace reader {
 
@@ -52,11 +57,16 @@ inline constexpr const char* kNoBookText = "此文件中没有可以阅读的电
 /// The caption of a window without a book.
 inline constexpr const char* kNoBookCaption = "LumarchBook";
 
+/// The reader's memory file: kMemoryFileName in the folder "quillmere" of
+/// the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+std::filesystem::path ReadingMemoryFile();
+
 class ReaderWindow final : public QMainWindow {
     Q_OBJECT
 public:
     /// Creates the window and reads the book of `executable` (readBook).
     explicit ReaderWindow(std::filesystem::path executable, QWidget* parent = nullptr);
+    /// Writes what is still to be remembered.
     ~ReaderWindow() override;
 
     const ebook::BookLookup& book() const { return m_book; }
@@ -74,8 +84,21 @@ public:
     void repaintChapterList();
     void openMenuAt(QPoint position);
 
+    /// The pages' zoom in percent (kZoomLevels); zoomBy moves it by levels,
+    /// resetZoom sets the book's own size.
+    int zoom() const { return m_zoom; }
+    void zoomBy(int levels);
+    void resetZoom();
+    /// Whether the last chapter and the zoom are read from and written to
+    /// the memory file (on unless switched off before the window is shown:
+    /// the program's check modes leave the user's memory alone).
+    void setRemembering(bool remembering) { m_remembering = remembering; }
+    /// Writes what is to be remembered now, when something changed.
+    void saveMemory();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void readBook();
@@ -84,6 +107,8 @@ private:
     void showNoBook();
     void showChapter(int row);
     void paintSplash();
+    void rememberLater();
+    void rewritePages();
 
     std::filesystem::path m_executable;
     ebook::BookLookup m_book;
@@ -111,6 +136,13 @@ private:
     QImage m_rowBackground;
     QImage m_lastRowBackground;
     QImage m_logo;
+
+    bool m_remembering = true;
+    std::filesystem::path m_memoryFile;
+    int m_zoom = kDefaultZoom;
+    int m_shownRow = -1;
+    int m_wheelRest = 0; // wheel turns below one notch, kept for the next
+    QTimer* m_saveTimer = nullptr;
 };
 
 } // namespace reader

@@ -1,10 +1,10 @@
 #include "storage/scriptconvert.h"
 
+#include "storage/phraseconverter.h"
 #include "storage/textcodec.h"
 
 #include <Lexicon.hpp>
 #include <MarisaDict.hpp>
-#include <SimpleConverter.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -153,20 +153,25 @@ std::string describe(const std::exception& e) {
     return e.what();
 }
 
-/// The single-code-point mappings of an OpenCC dictionary (first
-/// candidate) added to `map` where it has none yet for that key.
-void readTable(const std::filesystem::path& file, std::unordered_map<char32_t, char32_t>& map) {
+/// An OpenCC dictionary file.
+std::shared_ptr<opencc::MarisaDict> readDictionary(const std::filesystem::path& file) {
     std::unique_ptr<FILE, int (*)(FILE*)> fp(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!fp) {
         throw std::runtime_error("无法读取“" + file.string() + "”");
     }
-    std::shared_ptr<opencc::MarisaDict> dict;
     try {
-        dict = opencc::MarisaDict::NewFromFile(fp.get());
+        return opencc::MarisaDict::NewFromFile(fp.get());
     } catch (const opencc::Exception& e) {
         throw std::runtime_error("“" + file.string() + "”无法读取：" + e.what());
     }
-    for (const auto& entry : *dict->GetLexicon()) {
+}
+
+/// The single-code-point mappings of an OpenCC dictionary (first
+/// candidate) added to `map` where it has none yet for that key.
+void readTable(const std::filesystem::path& file, std::unordered_map<char32_t, char32_t>& map) {
+    const std::shared_ptr<opencc::MarisaDict> dict = readDictionary(file);
+    const opencc::LexiconPtr lexicon = dict->GetLexicon();
+    for (const auto& entry : *lexicon) {
         if (entry->NumValues() == 0) {
             continue;
         }
@@ -178,6 +183,34 @@ void readTable(const std::filesystem::path& file, std::unordered_map<char32_t, c
     }
 }
 
+/// One direction of conversion as OpenCC's configuration `config` names
+/// it (t2s.json: TSPhrases then TSCharacters; s2t.json: STPhrases then
+/// STCharacters): the phrase table segments the text and converts the
+/// phrases, the character table every other character.
+void readConverter(const std::filesystem::path& folder, const char* phrases, const char* characters,
+                   PhraseConverter& converter) {
+    const std::shared_ptr<opencc::MarisaDict> phraseTable = readDictionary(folder / phrases);
+    const opencc::LexiconPtr phraseLexicon = phraseTable->GetLexicon();
+    for (const auto& entry : *phraseLexicon) {
+        if (entry->NumValues() > 0 && validUtf8(entry->Key()) && validUtf8(entry->GetDefault())) {
+            converter.AddPhrase(entry->Key(), entry->GetDefault());
+        }
+    }
+    const std::shared_ptr<opencc::MarisaDict> characterTable = readDictionary(folder / characters);
+    const opencc::LexiconPtr characterLexicon = characterTable->GetLexicon();
+    for (const auto& entry : *characterLexicon) {
+        const std::optional<char32_t> key = singleCodePoint(entry->Key());
+        if (entry->NumValues() == 0 || !validUtf8(entry->GetDefault())) {
+            continue;
+        }
+        if (key) {
+            converter.AddCharacter(*key, entry->GetDefault());
+        } else {
+            converter.AddPhrase(entry->Key(), entry->GetDefault());
+        }
+    }
+}
+
 bool sameUtf16Length(char32_t a, char32_t b) {
     return (a >= 0x10000) == (b >= 0x10000);
 }
@@ -185,11 +218,8 @@ bool sameUtf16Length(char32_t a, char32_t b) {
 } // namespace
 
 struct ScriptSupport::Converters {
-    std::optional<opencc::SimpleConverter> toSimplified;
-    std::optional<opencc::SimpleConverter> toTraditional;
-    /// OpenCC's converters are not documented as safe to share between
-    /// threads: one conversion at a time.
-    std::mutex mutex;
+    PhraseConverter toSimplified;
+    PhraseConverter toTraditional;
 };
 
 ScriptSupport::ScriptSupport(const std::filesystem::path& folder)
@@ -205,18 +235,8 @@ ScriptSupport::ScriptSupport(const std::filesystem::path& folder)
         if (!std::filesystem::is_directory(folder, error)) {
             throw std::runtime_error("找不到文件夹“" + folder.string() + "”");
         }
-        for (const char* config : {"t2s.json", "s2t.json"}) {
-            const std::filesystem::path file = folder / config;
-            if (!std::filesystem::is_regular_file(file, error)) {
-                throw std::runtime_error("找不到“" + file.string() + "”");
-            }
-            try {
-                (config[0] == 't' ? converters->toSimplified : converters->toTraditional)
-                    .emplace(file.string());
-            } catch (const opencc::Exception& e) {
-                throw std::runtime_error("“" + file.string() + "”无法读取：" + e.what());
-            }
-        }
+        readConverter(folder, "TSPhrases.ocd2", "TSCharacters.ocd2", converters->toSimplified);
+        readConverter(folder, "STPhrases.ocd2", "STCharacters.ocd2", converters->toTraditional);
         readTable(folder / kCharacterTable, characters);
         for (const char* table : kVariantTables) {
             if (std::filesystem::is_regular_file(folder / table, error)) {
@@ -299,16 +319,9 @@ std::string ScriptSupport::ConvertUtf8(std::string_view utf8, Script to) const {
     if (!m_converters || utf8.empty() || !validUtf8(utf8)) {
         return std::string(utf8);
     }
-    const std::lock_guard lock(m_converters->mutex);
-    const opencc::SimpleConverter& converter =
-        to == Script::Simplified ? *m_converters->toSimplified : *m_converters->toTraditional;
-    try {
-        return converter.Convert(utf8.data(), utf8.size());
-    } catch (const opencc::Exception&) {
-        return std::string(utf8);
-    } catch (const std::exception&) {
-        return std::string(utf8);
-    }
+    const PhraseConverter& converter =
+        to == Script::Simplified ? m_converters->toSimplified : m_converters->toTraditional;
+    return converter.Convert(utf8);
 }
 
 std::u16string ScriptSupport::Convert(std::u16string_view text, Script to) const {

@@ -1,8 +1,11 @@
 // Traditional and simplified Chinese: converting a text from one script to
 // the other, and folding both scripts to one form for matching.
 //
-// Conversion goes through OpenCC's phrase-aware configurations (t2s.json,
-// s2t.json), so 頭髮 becomes 头发 and 发现 becomes 發現. The fold maps one
+// Conversion is phrase-aware as OpenCC's configurations t2s.json and
+// s2t.json make it, so 頭髮 becomes 头发 and 发现 becomes 發現: their
+// phrase and character tables (TSPhrases, TSCharacters; STPhrases,
+// STCharacters) are read into hash maps (phraseconverter.h), which convert
+// the same text to the same result several times faster than OpenCC's tries. The fold maps one
 // code point to one code point, from OpenCC's character tables: the first
 // simplified candidate of every traditional character (TSCharacters) and the
 // standard form of the regional variants (TWVariantsRev, HKVariantsRev,

@@ -6,8 +6,10 @@
 //                           build a new collection below ROOT from the
 //                           chinese-poetry dataset (its package or dist folder)
 //   qmc ebook LIBRARY OUT [--title T] [--message M] [--template DIR] [--stub FILE]
+//             [--script original|simplified|traditional]
 //                           write the e-book of a library file, as the
-//                           workbench's export dialog does
+//                           workbench's export dialog does, its text as
+//                           stored or converted
 //   qmc search TERM ROOT [--all] [--exact]
 //   qmc convert LIBRARY OUT --to simplified|traditional
 //                           search across both scripts, convert a library
@@ -25,6 +27,7 @@
 #include "storage/fileio.h"
 #include "storage/librarylayout.h"
 #include "storage/poetryimport.h"
+#include "storage/scriptconvert.h"
 #include "storage/textcodec.h"
 #include "tools/qmcepub.h"
 #include "tools/qmcjson.h"
@@ -46,7 +49,8 @@ constexpr std::string_view kUsage =
     "用法：qmc dump [--hex] 文件 | qmc pack JSON文件 输出文件 | "
     "qmc import-poetry 数据集文件夹 诗文集根文件夹 | "
     "qmc ebook 库文件 电子书文件 [--title 标题] [--message 提示信息] [--template 界面文件夹] "
-    "[--stub 阅读器程序] | qmc search 搜索词 诗文集根文件夹 [--all] [--exact] | "
+    "[--stub 阅读器程序] [--script original|simplified|traditional] | qmc search 搜索词 "
+    "诗文集根文件夹 [--all] [--exact] | "
     "qmc convert 库文件 输出文件 --to simplified|traditional | "
     "qmc epub 库文件 输出文件 [--title 标题] [--author 作者] [--vertical] "
     "[--script original|simplified|traditional] [--template 界面文件夹] [--force]";
@@ -131,6 +135,7 @@ int makeEbook(const std::vector<std::string>& args) {
     std::string message;
     std::filesystem::path templateFolder;
     std::filesystem::path stub = platform::ShippedFile(ebook::kReaderStub);
+    ebook::BookScript script = ebook::BookScript::Original;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -142,6 +147,12 @@ int makeEbook(const std::vector<std::string>& args) {
             templateFolder = args[++i];
         } else if (arg == "--stub" && hasValue) {
             stub = args[++i];
+        } else if (arg == "--script" && hasValue) {
+            const std::optional<ebook::BookScript> named = ebook::BookScriptNamed(args[++i]);
+            if (!named) {
+                throw std::runtime_error(std::string(kUsage));
+            }
+            script = *named;
         } else if (arg.starts_with("--") || files.size() == 2) {
             throw std::runtime_error(std::string(kUsage));
         } else {
@@ -150,6 +161,9 @@ int makeEbook(const std::vector<std::string>& args) {
     }
     if (files.size() != 2) {
         throw std::runtime_error(std::string(kUsage));
+    }
+    if (script != ebook::BookScript::Original && !storage::ScriptSupportAvailable()) {
+        throw std::runtime_error(storage::ScriptSupportError());
     }
     const std::filesystem::path libraryFile = files[0];
     storage::Container library;
@@ -169,6 +183,7 @@ int makeEbook(const std::vector<std::string>& args) {
     request.book.libraryName = name;
     request.book.library = &library;
     request.book.entryCount = storage::EntryCount(library);
+    request.book.script = script;
 
     storage::Container scratch;
     const ebook::ExportResult result = ebook::ExportEbook(request, scratch);

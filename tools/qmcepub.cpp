@@ -33,14 +33,8 @@ constexpr std::uintmax_t kMaxCoverBytes = 16u << 20;
 }
 
 ebook::EpubScript parseScript(std::string_view name) {
-    if (name == "original") {
-        return ebook::EpubScript::Original;
-    }
-    if (name == "simplified") {
-        return ebook::EpubScript::Simplified;
-    }
-    if (name == "traditional") {
-        return ebook::EpubScript::Traditional;
+    if (const std::optional<ebook::BookScript> script = ebook::BookScriptNamed(name)) {
+        return *script;
     }
     usage();
 }

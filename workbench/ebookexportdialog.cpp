@@ -1,6 +1,7 @@
 #include "workbench/ebookexportdialog.h"
 
 #include "ebook/ebookexport.h"
+#include "ebook/epub.h"
 #include "ebook/jpegimage.h"
 #include "platform/filedialogs.h"
 #include "platform/prompts.h"
@@ -9,10 +10,14 @@
 #include "storage/casepath.h"
 #include "storage/errors.h"
 #include "storage/fileio.h"
+#include "storage/scriptconvert.h"
 #include "storage/textcodec.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +28,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace ebook {
@@ -37,6 +43,10 @@ constexpr int kStripHeight = 24; // top and bottom frame strips
 constexpr int kStripWidth = 8;   // left and right frame strips
 constexpr int kChapterPaneWidth = 105;
 constexpr int kEventSliceMs = 15;
+/// A cover picture larger than this is not read (a template's picture is a
+/// few kilobytes; the decoder bounds the pixels besides).
+constexpr std::uintmax_t kMaxCoverBytes = 16u << 20;
+constexpr const char* kNoOutputText = "请先选择电子书的保存路径（文件路径不能为空）。";
 
 std::string toStored(const QString& text) {
     return storage::EncodeGb18030(platform::ToU16(text));
@@ -70,6 +80,22 @@ QLabel* makeStrip(QWidget* parent, const char* name) {
 
 QString OutputExistsText(const QString& output) {
     return QStringLiteral("文件：[") + output + QStringLiteral("] \r已经存在 ，请您重新选择？");
+}
+
+QString ReplaceExistingText(const QString& output) {
+    return QStringLiteral("文件：[") + output +
+           QStringLiteral("] \r已经存在 ，要用新的电子书替换它吗？");
+}
+
+QString PathForFormat(const QString& path, EbookFormat format) {
+    const QString from =
+        format == EbookFormat::Epub ? QStringLiteral(".exe") : QStringLiteral(".") + kEpubSuffix;
+    const QString to =
+        format == EbookFormat::Epub ? QStringLiteral(".") + kEpubSuffix : QStringLiteral(".exe");
+    if (!path.endsWith(from, Qt::CaseInsensitive)) {
+        return path;
+    }
+    return path.left(path.size() - from.size()) + to;
 }
 
 QString StubMissingText(const QString& stub) {
@@ -171,6 +197,26 @@ void EbookExportDialog::setupUi() {
     messageLabel->setBuddy(messageEdit);
     titleLabel->setBuddy(titleEdit);
 
+    formatLabel = new QLabel(QStringLiteral("格式："), this);
+    formatLabel->setObjectName(QStringLiteral("formatLabel"));
+    formatChoice = new QComboBox(this);
+    formatChoice->setObjectName(QStringLiteral("formatChoice"));
+    formatChoice->addItems({QStringLiteral("可执行电子书"), QStringLiteral("EPUB")});
+    layoutLabel = new QLabel(QStringLiteral("版式："), this);
+    layoutLabel->setObjectName(QStringLiteral("layoutLabel"));
+    layoutChoice = new QComboBox(this);
+    layoutChoice->setObjectName(QStringLiteral("layoutChoice"));
+    layoutChoice->addItems({QStringLiteral("横排"), QStringLiteral("竖排")});
+    scriptLabel = new QLabel(QStringLiteral("文字："), this);
+    scriptLabel->setObjectName(QStringLiteral("scriptLabel"));
+    scriptChoice = new QComboBox(this);
+    scriptChoice->setObjectName(QStringLiteral("scriptChoice"));
+    scriptChoice->addItems(
+        {QStringLiteral("原文"), QStringLiteral("简体"), QStringLiteral("繁体")});
+    formatLabel->setBuddy(formatChoice);
+    layoutLabel->setBuddy(layoutChoice);
+    scriptLabel->setBuddy(scriptChoice);
+
     okButton = new QPushButton(QStringLiteral("确定"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
@@ -201,6 +247,15 @@ void EbookExportDialog::setupUi() {
     layout->addWidget(titleEdit, 4, 1, 1, 2);
     layout->setRowStretch(5, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(formatLabel);
+    buttons->addWidget(formatChoice);
+    buttons->addSpacing(4);
+    buttons->addWidget(layoutLabel);
+    buttons->addWidget(layoutChoice);
+    buttons->addSpacing(4);
+    buttons->addWidget(scriptLabel);
+    buttons->addWidget(scriptChoice);
     buttons->addStretch(1);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
@@ -211,6 +266,34 @@ void EbookExportDialog::setupUi() {
     connect(choosePathButton, &QPushButton::clicked, this, [this] { onChoosePath(); });
     connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
     connect(cancelButton, &QPushButton::clicked, this, &EbookExportDialog::reject);
+    connect(formatChoice, &QComboBox::currentIndexChanged, this, [this] { onFormatChosen(); });
+    onFormatChosen();
+}
+
+EbookFormat EbookExportDialog::format() const {
+    return formatChoice->currentIndex() == 1 ? EbookFormat::Epub : EbookFormat::Executable;
+}
+
+BookScript EbookExportDialog::script() const {
+    switch (scriptChoice->currentIndex()) {
+    case 1:
+        return BookScript::Simplified;
+    case 2:
+        return BookScript::Traditional;
+    default:
+        return BookScript::Original;
+    }
+}
+
+void EbookExportDialog::onFormatChosen() {
+    // The layout is the EPUB book's; the start message is shown only by the
+    // executable e-book.
+    const bool epub = format() == EbookFormat::Epub;
+    layoutLabel->setVisible(epub);
+    layoutChoice->setVisible(epub);
+    messageLabel->setVisible(!epub);
+    messageEdit->setVisible(!epub);
+    pathEdit->setText(PathForFormat(pathEdit->text(), format()));
 }
 
 void EbookExportDialog::showEvent(QShowEvent* event) {
@@ -332,18 +415,92 @@ void EbookExportDialog::onChoosePath() {
     if (m_writing) {
         return;
     }
-    const QString chosen = m_services.fileDialogs.saveFileName(QString::fromUtf8(kChooserTitle),
-                                                               m_services.desktopFolder, QString(),
-                                                               QString::fromUtf8(kChooserFilter));
-    if (!chosen.isEmpty()) {
-        pathEdit->setText(chosen);
+    const bool epub = format() == EbookFormat::Epub;
+    QString chosen = m_services.fileDialogs.saveFileName(
+        QString::fromUtf8(kChooserTitle), m_services.desktopFolder, QString(),
+        QString::fromUtf8(epub ? kEpubChooserFilter : kChooserFilter));
+    if (chosen.isEmpty()) {
+        return;
     }
+    // An EPUB book's name gets its suffix when it has none; the executable
+    // e-book's name is used as typed.
+    if (epub && QFileInfo(chosen).suffix().isEmpty()) {
+        chosen += QStringLiteral(".") + kEpubSuffix;
+    }
+    pathEdit->setText(chosen);
 }
 
 void EbookExportDialog::onOk() {
     if (m_writing) {
         return; // a second OK while the first one writes
     }
+    if (script() != BookScript::Original && !storage::ScriptSupportAvailable()) {
+        m_services.prompts.error(QString::fromUtf8(storage::ScriptSupportError()));
+        return;
+    }
+    if (format() == EbookFormat::Epub) {
+        writeEpub();
+    } else {
+        writeExecutable();
+    }
+}
+
+void EbookExportDialog::writeEpub() {
+    const QString output = pathEdit->text();
+    if (output.isEmpty()) {
+        m_services.prompts.information(QString::fromUtf8(kNoOutputText));
+        return;
+    }
+    const std::filesystem::path path = platform::ToPath(output);
+    std::error_code error;
+    const bool exists = std::filesystem::symlink_status(path, error).type() !=
+                        std::filesystem::file_type::not_found;
+    // Nothing is replaced unless the user says so; "no" keeps the dialog
+    // open to choose another file.
+    if (exists && !m_services.prompts.confirm(ReplaceExistingText(output))) {
+        return;
+    }
+
+    EpubOptions options;
+    options.title = titleEdit->text().trimmed().toStdString();
+    options.layout =
+        layoutChoice->currentIndex() == 1 ? EpubLayout::Vertical : EpubLayout::Horizontal;
+    options.script = script();
+    const std::uintmax_t coverSize = std::filesystem::file_size(m_framePath, error);
+    if (isFile(m_framePath) && !error && coverSize <= kMaxCoverBytes) {
+        try {
+            options.coverJpeg = storage::ReadFileBytes(m_framePath);
+        } catch (const std::exception&) {
+            // A frame picture that cannot be read: the plain cover.
+        }
+    }
+    const auto stamp = std::filesystem::last_write_time(m_library.libraryFile, error);
+    options.modified = m_library.libraryFile.empty() || error
+                           ? QDateTime::currentSecsSinceEpoch()
+                           : std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::file_clock::to_sys(stamp).time_since_epoch())
+                                 .count();
+
+    bool written = false;
+    try {
+        FlagScope writing(m_writing);
+        platform::WaitCursor cursor;
+        written = ExportEpub(m_library.library, options, path, exists);
+    } catch (const std::exception& failure) {
+        m_services.prompts.error(QString::fromUtf8(failure.what()));
+        return;
+    }
+    if (!written) {
+        // Something took the name while the book was written.
+        m_services.prompts.error(QStringLiteral("文件：[") + output +
+                                 QStringLiteral("] 已经存在，电子书没有写出，请重新选择。"));
+        return;
+    }
+    m_writtenPath = output;
+    accept();
+}
+
+void EbookExportDialog::writeExecutable() {
     ExportRequest request;
     request.output = platform::ToPath(pathEdit->text());
     request.readerStub = m_services.readerStub;
@@ -354,6 +511,7 @@ void EbookExportDialog::onOk() {
     request.book.libraryName = toStored(m_library.libraryName);
     request.book.library = &m_library.library;
     request.book.entryCount = m_library.entryRows;
+    request.book.script = script();
 
     ExportResult result;
     {
@@ -382,8 +540,7 @@ void EbookExportDialog::onOk() {
         return;
     case ExportOutcome::NoOutput:
         // Nothing was written: the user is told what is missing.
-        m_services.prompts.information(
-            QStringLiteral("请先选择电子书的保存路径（文件路径不能为空）。"));
+        m_services.prompts.information(QString::fromUtf8(kNoOutputText));
         return;
     case ExportOutcome::Failed:
         return; // nothing is left behind; the dialog stays open

@@ -1,10 +1,15 @@
 // EbookExportDialog, the export options dialog: the user picks an e-book template
 // (previewed as the reader's frame and background), an output file, a book
 // title and a start message; OK writes the e-book (ebook/ebookexport.h).
+// The format choice makes an EPUB book instead (ebook/epub.h): then the
+// layout (横排 / 竖排) applies, the start message does not, and the
+// template's frame picture is the cover. Both formats take the script
+// choice (原文 / 简体 / 繁体).
 // Handlers keep the dialog's names (fillOnShow, onTemplateChosen,
 // paintListPreview, paintPagePreview, onChoosePath, onOk).
 #pragma once
 
+#include "ebook/bookscript.h"
 #include "storage/container.h"
 
 #include <QDialog>
@@ -15,6 +20,7 @@
 #include <functional>
 #include <map>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,6 +53,15 @@ struct EbookExportLibrary {
     std::size_t entryRows;             ///< rows of the entry list
     QString libraryName;               ///< the name selected in the library selector
     storage::Container& scratch;       ///< StringListCopy1, left empty by an export
+    /// The library's file: its modification time dates an EPUB book (empty:
+    /// the time of the export).
+    std::filesystem::path libraryFile = {};
+};
+
+/// What the dialog writes.
+enum class EbookFormat {
+    Executable, ///< 可执行电子书: the reader with the book appended
+    Epub,       ///< EPUB
 };
 
 /// A control that paints through a handler (the preview panes).
@@ -62,11 +77,20 @@ protected:
 /// The title and filter of the output chooser.
 inline constexpr const char* kChooserTitle = "导出电子书：";
 inline constexpr const char* kChooserFilter = "电子书[*.exe]|*.exe";
+inline constexpr const char* kEpubChooserFilter = "EPUB电子书[*.epub]|*.epub";
+/// The suffix an EPUB book's name gets when the chosen name has none.
+inline constexpr const char* kEpubSuffix = "epub";
+
+/// `path` with the suffix of `format` in place of the other format's suffix
+/// (".exe" and ".epub", in any letter case); any other path unchanged.
+QString PathForFormat(const QString& path, EbookFormat format);
 
 /// The question when something is at the output path, and the message when
 /// the reader stub is missing ("\r" is one carriage return).
 QString OutputExistsText(const QString& output);
 QString StubMissingText(const QString& stub);
+/// The question before an EPUB book replaces the file at `output`.
+QString ReplaceExistingText(const QString& output);
 
 class EbookExportDialog final : public QDialog {
     Q_OBJECT
@@ -81,8 +105,12 @@ public:
     void paintPagePreview(QPainter& painter);
     void onChoosePath();
     void onOk();
+    void onFormatChosen();
     /// The file the last 确定 wrote; empty until one was written.
     const QString& writtenPath() const { return m_writtenPath; }
+    /// The format chosen, the script chosen.
+    EbookFormat format() const;
+    BookScript script() const;
 
     /// The frame picture path (empty until a template with "1.jpg" has been
     /// shown), the background picture path (the e-book's and the left
@@ -110,6 +138,8 @@ private:
     /// Lets the window paint and take input during a long export, about once
     /// per frame (the first call of an export always does).
     void letEventsRun();
+    void writeExecutable();
+    void writeEpub();
 
     EbookExportServices m_services;
     EbookExportLibrary m_library;
@@ -142,6 +172,12 @@ private:
     QLineEdit* messageEdit = nullptr;
     QLabel* titleLabel = nullptr;
     QLineEdit* titleEdit = nullptr;
+    QLabel* formatLabel = nullptr;
+    QComboBox* formatChoice = nullptr;
+    QLabel* layoutLabel = nullptr;
+    QComboBox* layoutChoice = nullptr;
+    QLabel* scriptLabel = nullptr;
+    QComboBox* scriptChoice = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QLabel* backgroundHolder = nullptr;

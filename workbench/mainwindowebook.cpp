@@ -31,10 +31,14 @@ void MainWindow::onExportEbook() {
          ebook::TemplatesFolderFor(root, program, platform::InstalledDataFolder(program)),
          platform::ShippedFileFor(ebook::kReaderStub, root, program)},
         {m_model.StringList(), std::size_t(m_ui.entryList->model()->rowCount()),
-         SelectedLibraryName(m_ui.librarySelector), m_model.StringListCopy1()},
+         SelectedLibraryName(m_ui.librarySelector), m_model.StringListCopy1(),
+         m_model.libraryPath()},
         this);
     if (dialog.exec() == QDialog::Accepted && !dialog.writtenPath().isEmpty()) {
-        showFeedback(QStringLiteral("已导出电子书：") + dialog.writtenPath());
+        showFeedback((dialog.format() == ebook::EbookFormat::Epub
+                          ? QStringLiteral("已导出 EPUB 电子书：")
+                          : QStringLiteral("已导出电子书：")) +
+                     dialog.writtenPath());
     }
 }
 

@@ -2,6 +2,7 @@
 // rule and the invariants the writer keeps.
 #include "ebook/bookcontainer.h"
 #include "storage/librarylayout.h"
+#include "storage/scriptconvert.h"
 #include "storage/textcodec.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,63 @@ TEST(BookContainer, ItemRolesAndChapters) {
     Container loaded;
     loaded.LoadFromMemory(book.SaveToMemory(), "book");
     EXPECT_EQ(loaded, book);
+}
+
+TEST(BookContainer, ScriptConvertsEveryTextButNotThePicturesNorTheLibrary) {
+    ASSERT_TRUE(storage::ScriptSupportAvailable()) << storage::ScriptSupportError();
+    const Container lib =
+        library({{gb("靜夜思"), {gb("舉頭望明月，"), gb("低頭思故鄉。")}, {gb("頭髮")}}},
+                {gb("唐詩三百首")}, {gb("蘅塘退士編")});
+    const Container before = lib;
+    struct Case {
+        ebook::BookScript script;
+        std::vector<std::string> utf8; // title, message, library, preface, note, entry...
+    };
+    const Case cases[] = {
+        {ebook::BookScript::Original,
+         {"唐詩", "歡迎閱讀", "唐詩庫", "唐詩三百首", "蘅塘退士編", "靜夜思", "舉頭望明月，",
+          "低頭思故鄉。", "頭髮"}},
+        {ebook::BookScript::Simplified,
+         {"唐诗", "欢迎阅读", "唐诗库", "唐诗三百首", "蘅塘退士编", "静夜思", "举头望明月，",
+          "低头思故乡。", "头发"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.script));
+        ebook::BookSource s = source(lib, 1);
+        s.title = gb("  唐詩 ");
+        s.startMessage = gb("歡迎閱讀");
+        s.libraryName = gb("唐詩庫");
+        s.script = c.script;
+        Container book;
+        ebook::BuildBookContainer(s, book);
+        ASSERT_EQ(book.GetCount(), 8u);
+        EXPECT_EQ(book.GetArrayItem(0).Description, ebook::BookHeaderDescription(gb(c.utf8[0])));
+        EXPECT_EQ(book.GetArrayItem(0).GetList(), Lines{gb(c.utf8[1])});
+        EXPECT_EQ(book.GetArrayItem(2).GetList(), Lines{"$-1$-40$-1"});
+        EXPECT_EQ(book.GetArrayItem(3).GetList(), Lines{"$1$-1"});
+        EXPECT_EQ(book.GetArrayItem(4), ContainerItem(gb(c.utf8[2]), true, {gb(c.utf8[3])}));
+        EXPECT_EQ(book.GetArrayItem(5), ContainerItem("", true, {gb(c.utf8[4])}));
+        EXPECT_EQ(book.GetArrayItem(6),
+                  ContainerItem(gb(c.utf8[5]), true, {gb(c.utf8[6]), gb(c.utf8[7])}));
+        EXPECT_EQ(book.GetArrayItem(7), ContainerItem("", true, {gb(c.utf8[8])}));
+        expectChapterRule(book);
+    }
+    // Back to traditional: the phrase decides between 髮 and 發.
+    const Container simplified = library({{gb("头发"), {gb("发现")}, {}}});
+    ebook::BookSource s = source(simplified, 1);
+    s.script = ebook::BookScript::Traditional;
+    Container book;
+    ebook::BuildBookContainer(s, book);
+    EXPECT_EQ(book.GetArrayItem(6), ContainerItem(gb("頭髮"), true, {gb("發現")}));
+    EXPECT_EQ(book.GetArrayItem(0).Description, ebook::BookHeaderDescription(gb("唐詩")));
+    // Bytes that are not GB18030 text stay as they are.
+    const Container damaged = library({{gb("長安") + "\x81", {gb("長安") + "\x81"}, {}}});
+    s = source(damaged, 1);
+    s.script = ebook::BookScript::Simplified;
+    ebook::BuildBookContainer(s, book);
+    EXPECT_EQ(book.GetArrayItem(6),
+              ContainerItem(gb("長安") + "\x81", true, {gb("長安") + "\x81"}));
+    EXPECT_EQ(lib, before);
 }
 
 TEST(BookContainer, LibraryWithoutEntriesGivesSixItemsAndOneChapter) {

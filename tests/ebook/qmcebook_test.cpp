@@ -1,7 +1,12 @@
 // qmc ebook: what it refuses, with a message and exit status 1, writing
 // nothing.
 #include "../storage/testsupport.h"
+#include "ebook/bookcontainer.h"
+#include "ebook/bookfile.h"
 #include "programrun.h"
+#include "storage/librarylayout.h"
+#include "storage/scriptconvert.h"
+#include "storage/textcodec.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -27,6 +32,8 @@ TEST(QmcEbook, RefusalsWriteNothing) {
         {{"ebook", library, out, "--title"}, "用法"},
         {{"ebook", library, out, "extra"}, "用法"},
         {{"ebook", library, out, "--colour", "red"}, "用法"},
+        {{"ebook", library, out, "--stub", QM_READER_STUB, "--script", "cyrillic"}, "用法"},
+        {{"ebook", library, out, "--script"}, "用法"},
     };
     for (const auto& c : cases) {
         const programrun::Result result = programrun::run(dir, QMC_BINARY, c.args);
@@ -36,6 +43,46 @@ TEST(QmcEbook, RefusalsWriteNothing) {
         EXPECT_FALSE(fs::exists(dir / "out.ku"));
     }
     EXPECT_EQ(storage::ReadFileBytes(dir / "taken.exe"), (testsupport::Bytes{1, 2}));
+}
+
+TEST(QmcEbook, ScriptOptionConvertsTheBook) {
+    ASSERT_TRUE(storage::ScriptSupportAvailable()) << storage::ScriptSupportError();
+    TempDir dir;
+    const std::string library = QM_TEST_DATA "/tangshi.qmc";
+    storage::Container stored;
+    stored.LoadFromFile(library);
+    storage::UpgradeLayout(stored);
+    const std::string firstTitle = stored.GetArrayItem(storage::EntryItemIndex(0)).Description;
+    for (const auto& [name, script] : {std::pair{"traditional", storage::Script::Traditional},
+                                       std::pair{"simplified", storage::Script::Simplified}}) {
+        SCOPED_TRACE(name);
+        const fs::path out = dir / (std::string(name) + ".exe");
+        const programrun::Result result =
+            programrun::run(dir, QMC_BINARY,
+                            {"ebook", library, out.string(), "--stub", QM_READER_STUB, "--title",
+                             "唐诗三百首", "--message", "欢迎", "--script", name});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const ebook::BookLookup book = ebook::ReadBookFile(out);
+        ASSERT_EQ(book.state, ebook::BookState::Found) << book.problem;
+        const std::vector<std::string> names = ebook::ChapterNames(book.book);
+        ASSERT_EQ(names.size(), storage::EntryCount(stored) + 1);
+        EXPECT_EQ(names[1], storage::ConvertScriptGb18030(firstTitle, script));
+        EXPECT_EQ(book.book.GetArrayItem(0).Description,
+                  ebook::BookHeaderDescription(
+                      storage::ConvertScriptGb18030(storage::Utf8ToGb18030("唐诗三百首"), script)));
+        const storage::Lines& text =
+            book.book.GetArrayItem(ebook::ChapterItemsOf(1).main).GetList();
+        const storage::Lines& storedText =
+            stored.GetArrayItem(storage::EntryItemIndex(0)).GetList();
+        ASSERT_EQ(text.size(), storedText.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            EXPECT_EQ(text[i], storage::ConvertScriptGb18030(storedText[i], script));
+        }
+    }
+    // The two books differ: the library holds characters of which the two
+    // scripts have different forms.
+    EXPECT_NE(storage::ReadFileBytes(dir / "traditional.exe"),
+              storage::ReadFileBytes(dir / "simplified.exe"));
 }
 
 } // namespace

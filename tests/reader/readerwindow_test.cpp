@@ -3,8 +3,10 @@
 // the note panel, the filter on the pages' events, the notice, the about box
 // and the splash, and damaged e-books that open the window without a book.
 #include "bookfixture.h"
+#include "ebook/bookfile.h"
 #include "reader/readeraboutdialog.h"
 #include "reader/readerwindow.h"
+#include "reader/readingmemory.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -20,8 +22,11 @@
 #include <QTextBrowser>
 #include <QTextFrame>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -126,7 +131,204 @@ class ReaderWindowTest : public QObject {
         return parts;
     }
 
+    /// The point size of the main page's first character.
+    static double mainTextSize(reader::ReaderWindow& window) {
+        QTextCursor cursor(control<QTextBrowser>(&window, "MainPage")->document());
+        cursor.setPosition(1);
+        return cursor.charFormat().fontPointSize();
+    }
+
+    /// Sends a wheel turn of `notches` (negative: towards the user) with
+    /// `modifiers` to `target`.
+    static void turnWheel(QWidget* target, int notches, Qt::KeyboardModifiers modifiers) {
+        const QPointF at = QPointF(target->rect().center());
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+
+    std::set<std::string> namesBesideBooks() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir.path().toStdString())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
 private slots:
+    void init() {
+        // Each test starts with nothing remembered.
+        fs::remove(reader::ReadingMemoryFile());
+    }
+
+    void memoryFileIsInTheConfigurationFolder() {
+        QCOMPARE(reader::ReadingMemoryFile(), fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) /
+                                                  "quillmere" / "lumarchbook-memory.txt");
+    }
+
+    void lastChapterOfEachBookIsRemembered() {
+        BookParts first = quiet();
+        first.entries.push_back({"登鹳雀楼", {"白日依山尽"}, {}});
+        BookParts second = quiet();
+        second.title = "宋词";
+        const fs::path firstBook = writeBook(first);
+        const fs::path secondBook = writeBook(second);
+        const auto besideBefore = namesBesideBooks();
+        const auto openAt = [&](const fs::path& book) {
+            auto window = std::make_unique<reader::ReaderWindow>(book);
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window.get())) {
+                qWarning("the reader's window was not exposed");
+            }
+            return window;
+        };
+        {
+            auto window = openAt(firstBook);
+            QCOMPARE(control<QListWidget>(window.get(), "ChapterList")->currentRow(), 0);
+            control<QListWidget>(window.get(), "ChapterList")->setCurrentRow(3);
+            QCOMPARE(control<QTextBrowser>(window.get(), "MainPage")->document()->toPlainText(),
+                     QStringLiteral("白日依山尽\n"));
+            // Written a moment after the change, or when the window goes.
+            QTRY_VERIFY(fs::exists(reader::ReadingMemoryFile()));
+        }
+        {
+            auto window = openAt(secondBook);
+            QCOMPARE(control<QListWidget>(window.get(), "ChapterList")->currentRow(), 0);
+            control<QListWidget>(window.get(), "ChapterList")->setCurrentRow(1);
+        } // closed before the delayed write: written on the way out
+        {
+            auto window = openAt(firstBook);
+            QCOMPARE(control<QListWidget>(window.get(), "ChapterList")->currentRow(), 3);
+            QCOMPARE(control<QTextBrowser>(window.get(), "MainPage")->document()->toPlainText(),
+                     QStringLiteral("白日依山尽\n"));
+        }
+        {
+            // The book is known by its content, wherever its file is.
+            const fs::path moved = fs::path(m_dir.path().toStdString()) / "sub" / "copy.exe";
+            fs::create_directories(moved.parent_path());
+            fs::copy_file(secondBook, moved);
+            auto window = openAt(moved);
+            QCOMPARE(control<QListWidget>(window.get(), "ChapterList")->currentRow(), 1);
+            fs::remove_all(moved.parent_path());
+        }
+        const reader::ReadingMemory memory =
+            reader::ReadingMemory::Load(reader::ReadingMemoryFile());
+        QCOMPARE(memory.Books().size(), std::size_t(2));
+        QCOMPARE(memory.Books()[0].second, std::size_t(1)); // the most recent first
+        QCOMPARE(memory.Books()[1].second, std::size_t(3));
+        // Nothing is written beside the e-books.
+        QCOMPARE(namesBesideBooks(), besideBefore);
+    }
+
+    void staleOrHostileMemoryIsNotFollowed() {
+        const fs::path book = writeBook(quiet()); // three chapters
+        const std::string key = ebook::ReadBookFile(book).contentKey;
+        QCOMPARE(key.size(), std::size_t(32));
+        const fs::path file = reader::ReadingMemoryFile();
+        fs::create_directories(file.parent_path());
+        const auto write = [&](const std::string& text) {
+            fs::remove(file);
+            storage::WriteFileAtomically(
+                file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        };
+        const std::string header = "LumarchBook reading memory 1\n";
+        const std::pair<const char*, std::string> cases[] = {
+            {"chapter past the end", header + "book " + key + " 3\n"},
+            {"huge chapter", header + "book " + key + " 99999999999999999999999\n"},
+            {"negative chapter", header + "book " + key + " -1\n"},
+            {"no header", "book " + key + " 2\n"},
+            {"binary", std::string("\0\xff\n", 3) + std::string(1000, '\x80')},
+            {"huge zoom", header + "zoom 99999999999\nbook " + key + " 7\n"},
+        };
+        for (const auto& [name, text] : cases) {
+            write(text);
+            reader::ReaderWindow window(book);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY2(control<QListWidget>(&window, "ChapterList")->currentRow() == 0, name);
+            QVERIFY2(window.zoom() >= 50 && window.zoom() <= 300, name);
+        }
+        // A remembered chapter that exists is followed.
+        write(header + "book " + key + " 2\n");
+        {
+            reader::ReaderWindow window(book);
+            window.show();
+            QCOMPARE(control<QListWidget>(&window, "ChapterList")->currentRow(), 2);
+        }
+        // A FIFO in the file's place neither holds the reader nor is replaced
+        // by anything but the reader's own file.
+        fs::remove(file);
+        QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
+        {
+            reader::ReaderWindow window(book);
+            window.show();
+            QCOMPARE(control<QListWidget>(&window, "ChapterList")->currentRow(), 0);
+            control<QListWidget>(&window, "ChapterList")->setCurrentRow(1);
+        }
+        QVERIFY(fs::is_regular_file(file));
+        QCOMPARE(reader::ReadingMemory::Load(file).Chapter(key), std::optional<std::size_t>(1));
+    }
+
+    void pagesZoomWithKeysAndWheelAndTheZoomIsRemembered() {
+        const fs::path book = writeBook(quiet());
+        {
+            reader::ReaderWindow window(book);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QCOMPARE(window.zoom(), 100);
+            QCOMPARE(mainTextSize(window), 12.0);
+            auto* page = control<QTextBrowser>(&window, "MainPage");
+            page->setFocus();
+            struct Step {
+                QKeyCombination key;
+                int zoom;
+            };
+            const Step steps[] = {
+                {Qt::CTRL | Qt::Key_Equal, 110}, {Qt::CTRL | Qt::Key_Equal, 125},
+                {Qt::CTRL | Qt::Key_Minus, 110}, {Qt::CTRL | Qt::Key_Minus, 100},
+                {Qt::CTRL | Qt::Key_Minus, 90},  {Qt::CTRL | Qt::Key_0, 100},
+                {Qt::CTRL | Qt::Key_Plus, 110},
+            };
+            for (const Step& step : steps) {
+                QTest::keyClick(page, step.key.key(), step.key.keyboardModifiers());
+                QCOMPARE(window.zoom(), step.zoom);
+                QCOMPARE(mainTextSize(window), 12.0 * step.zoom / 100);
+            }
+            // The note's page follows.
+            control<QListWidget>(&window, "ChapterList")->setCurrentRow(1);
+            QCOMPARE(control<QTextBrowser>(&window, "NotePage")
+                         ->document()
+                         ->begin()
+                         .charFormat()
+                         .fontPointSize(),
+                     10.0 * 1.1);
+            // The wheel with Ctrl zooms (and the page does not zoom on its
+            // own); without Ctrl it scrolls as before.
+            turnWheel(page->viewport(), 2, Qt::ControlModifier);
+            QCOMPARE(window.zoom(), 150);
+            turnWheel(page->viewport(), -1, Qt::ControlModifier);
+            QCOMPARE(window.zoom(), 125);
+            QCOMPARE(mainTextSize(window), 15.0);
+            turnWheel(page->viewport(), -1, Qt::NoModifier);
+            QCOMPARE(window.zoom(), 125);
+            // Never beyond the table.
+            for (int i = 0; i < 30; ++i) {
+                window.zoomBy(1);
+            }
+            QCOMPARE(window.zoom(), 300);
+            window.zoomBy(-3);
+            QCOMPARE(window.zoom(), 175);
+        }
+        reader::ReaderWindow again(book);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.zoom(), 175);
+        QCOMPARE(control<QListWidget>(&again, "ChapterList")->currentRow(), 1);
+        QCOMPARE(mainTextSize(again), 12.0 * 1.75);
+    }
+
     void windowSize_data() {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QSize>("window");
@@ -461,5 +663,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(ReaderWindowTest)
+int main(int argc, char* argv[]) {
+    // What the reader remembers goes to a configuration folder of the test's
+    // own, never the user's.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+    ReaderWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "readerwindow_test.moc"

@@ -176,6 +176,23 @@ private slots:
                  QStringLiteral("book: 乙库   [Lumarch软件电子书工具]\nchapters: 4\n"));
     }
 
+    void epubThroughTheWindowIsReportedInTheStatusBar() {
+        open();
+        const fs::path output = root() / "乙库.epub";
+        const bool came = triggerWithDialog(
+            control<QAction>(m_window.get(), "actionExportEbook"),
+            [&](ebook::EbookExportDialog& dialog) {
+                control<QComboBox>(&dialog, "formatChoice")->setCurrentIndex(1);
+                control<QComboBox>(&dialog, "layoutChoice")->setCurrentIndex(1);
+                control<QLineEdit>(&dialog, "pathEdit")->setText(QString::fromStdString(output));
+                QTest::mouseClick(control<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+            });
+        QVERIFY(came);
+        QVERIFY(fs::is_regular_file(output));
+        QCOMPARE(control<QLabel>(m_window.get(), "messagePanel")->text(),
+                 QStringLiteral("已导出 EPUB 电子书：") + QString::fromStdString(output));
+    }
+
     void typedTextGoesIntoTheBook() {
         m_collection->writeSettings(
             {{"SET", "QMname", "1"}, {"SET", "QMni", "0"}, {"SET", "ZhiDu", "1"}});

@@ -1,5 +1,6 @@
 // The export dialog EbookExportDialog on real widgets (offscreen), with scripted
 // prompts and file dialogs, over small template folders and libraries.
+#include "../ebook/epubarchive.h"
 #include "../ebook/scriptedfiledialogs.h"
 #include "../workbench/collectionbuilder.h"
 #include "../workbench/testservices.h"
@@ -12,9 +13,11 @@
 #include "workbench/ebookexportdialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -428,6 +431,178 @@ private slots:
         clickOk();
         QCOMPARE(bookOf(dir() / "blank.exe").GetArrayItem(0).Description,
                  gb("   [Lumarch软件电子书工具]"));
+    }
+
+    void formatChoiceShowsTheOptionsThatApply() {
+        open();
+        QComboBox* format = control<QComboBox>("formatChoice");
+        QCOMPARE(control<QLabel>("formatLabel")->text(), QStringLiteral("格式："));
+        QCOMPARE(control<QLabel>("layoutLabel")->text(), QStringLiteral("版式："));
+        QCOMPARE(control<QLabel>("scriptLabel")->text(), QStringLiteral("文字："));
+        const auto items = [](QComboBox* box) {
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i) {
+                texts << box->itemText(i);
+            }
+            return texts;
+        };
+        QCOMPARE(items(format), QStringList({"可执行电子书", "EPUB"}));
+        QCOMPARE(items(control<QComboBox>("layoutChoice")), QStringList({"横排", "竖排"}));
+        QCOMPARE(items(control<QComboBox>("scriptChoice")), QStringList({"原文", "简体", "繁体"}));
+
+        struct Case {
+            int format;
+            bool layoutShown;
+            bool messageShown;
+            QString filter;
+            QString answer;
+            QString path; // what the edit shows after the chooser
+        };
+        const Case cases[] = {
+            {0, false, true, "电子书[*.exe]|*.exe", "/books/唐诗", "/books/唐诗"},
+            {1, true, false, "EPUB电子书[*.epub]|*.epub", "/books/唐诗", "/books/唐诗.epub"},
+            {1, true, false, "EPUB电子书[*.epub]|*.epub", "/books/唐诗.zip", "/books/唐诗.zip"},
+            {0, false, true, "电子书[*.exe]|*.exe", "/books/唐诗.exe", "/books/唐诗.exe"},
+        };
+        for (const Case& c : cases) {
+            format->setCurrentIndex(c.format);
+            QCOMPARE(control<QComboBox>("layoutChoice")->isVisible(), c.layoutShown);
+            QCOMPARE(control<QLabel>("layoutLabel")->isVisible(), c.layoutShown);
+            QCOMPARE(control<QLineEdit>("messageEdit")->isVisible(), c.messageShown);
+            QVERIFY(control<QComboBox>("scriptChoice")->isVisible());
+            QVERIFY(control<QListWidget>("templateList")->isVisible());
+            m_files.answer(c.answer);
+            QTest::mouseClick(control<QPushButton>("choosePathButton"), Qt::LeftButton);
+            QCOMPARE(m_files.calls.constLast().filter, c.filter);
+            QCOMPARE(control<QLineEdit>("pathEdit")->text(), c.path);
+        }
+        // Switching the format swaps the other format's suffix, and only that.
+        format->setCurrentIndex(1);
+        QCOMPARE(control<QLineEdit>("pathEdit")->text(), QStringLiteral("/books/唐诗.epub"));
+        format->setCurrentIndex(0);
+        QCOMPARE(control<QLineEdit>("pathEdit")->text(), QStringLiteral("/books/唐诗.exe"));
+        QCOMPARE(ebook::PathForFormat("/a/b.EXE", ebook::EbookFormat::Epub), "/a/b.epub");
+        QCOMPARE(ebook::PathForFormat("/a/b.txt", ebook::EbookFormat::Epub), "/a/b.txt");
+        QCOMPARE(ebook::PathForFormat("/a/exe", ebook::EbookFormat::Epub), "/a/exe");
+    }
+
+    void executableEbookInTheChosenScript() {
+        m_library = collectionbuilder::MakeLibrary(
+            {{"靜夜思", "舉頭望明月，\n低頭思故鄉。", "頭髮"}}, "唐詩三百首");
+        open(1);
+        control<QComboBox>("scriptChoice")->setCurrentIndex(1); // 简体
+        control<QLineEdit>("titleEdit")->setText(QStringLiteral("唐詩"));
+        control<QLineEdit>("messageEdit")->setText(QStringLiteral("歡迎"));
+        setOutput(dir() / "book.exe");
+        clickOk();
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(m_dialog->writtenPath(), fromPath(dir() / "book.exe"));
+        const storage::Container book = bookOf(dir() / "book.exe");
+        QCOMPARE(book.GetArrayItem(0).Description, gb("唐诗   [Lumarch软件电子书工具]"));
+        QCOMPARE(book.GetArrayItem(0).GetList(), storage::Lines{gb("欢迎")});
+        QCOMPARE(book.GetArrayItem(4).GetList(), storage::Lines{gb("唐诗三百首")});
+        QCOMPARE(ebook::ChapterNames(book), (std::vector<std::string>{gb("唐诗库"), gb("静夜思")}));
+        QCOMPARE(book.GetArrayItem(6).GetList(),
+                 (storage::Lines{gb("举头望明月，"), gb("低头思故乡。")}));
+        QCOMPARE(book.GetArrayItem(7).GetList(), storage::Lines{gb("头发")});
+        // The library keeps its script.
+        QCOMPARE(m_library.GetArrayItem(4).Description, gb("靜夜思"));
+    }
+
+    void epubExportWritesACheckedBookInTheChosenScriptAndLayout() {
+        writeTemplates();
+        m_library = collectionbuilder::MakeLibrary(
+            {{"静夜思", "床前明月光，\n举头望明月，低头思故乡。", "作者：李白"},
+             {"春晓", "春眠不觉晓，处处闻啼鸟。", ""}},
+            "唐诗三百首");
+        open(2);
+        control<QComboBox>("formatChoice")->setCurrentIndex(1);
+        control<QComboBox>("layoutChoice")->setCurrentIndex(1); // 竖排
+        control<QComboBox>("scriptChoice")->setCurrentIndex(2); // 繁体
+        control<QLineEdit>("titleEdit")->setText(QStringLiteral(" 唐诗选 "));
+        m_files.answer(fromPath(dir() / "唐诗"));
+        QTest::mouseClick(control<QPushButton>("choosePathButton"), Qt::LeftButton);
+        clickOk();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(m_dialog->format(), ebook::EbookFormat::Epub);
+        const fs::path book = dir() / "唐诗.epub";
+        QCOMPARE(m_dialog->writtenPath(), fromPath(book));
+        // Written in one step: nothing but the book beside it.
+        QCOMPARE(namesIn(dir()), (std::set<std::string>{"QmSystem", "唐诗.epub"}));
+        QCOMPARE(m_clipboard.GetCount(), std::size_t(1)); // the EPUB needs no scratch
+
+        const auto files = epubarchive::ByName(epubarchive::ReadArchive(book));
+        const std::string& opf = files.at("OEBPS/content.opf");
+        QVERIFY(opf.find("<dc:title>唐詩選</dc:title>") != std::string::npos);
+        QVERIFY(opf.find("<dc:language>zh-Hant</dc:language>") != std::string::npos);
+        QVERIFY(opf.find("page-progression-direction=\"rtl\"") != std::string::npos);
+        const std::string& text = files.at("OEBPS/text/part00001.xhtml");
+        QVERIFY(text.find("舉頭望明月，低頭思故鄉。") != std::string::npos);
+        QVERIFY(text.find("静夜思") == std::string::npos);
+        // The template's frame picture is the cover.
+        const Bytes frame = storage::ReadFileBytes(m_templates / "a正常" / "1.jpg");
+        QCOMPARE(files.at("OEBPS/cover.jpg"), std::string(frame.begin(), frame.end()));
+
+        const QString jar = QStringLiteral(QM_EPUBCHECK_JAR);
+        const QString java = QStringLiteral(QM_JAVA);
+        if (jar.isEmpty() || java.isEmpty() || !QFileInfo::exists(jar)) {
+            if (qEnvironmentVariableIsSet("CI")) {
+                QFAIL("epubcheck or java is missing (apt-get install epubcheck)");
+            }
+            QSKIP("epubcheck is not installed");
+        }
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(java, {QStringLiteral("-jar"), jar, fromPath(book)});
+        QVERIFY(check.waitForFinished(120000));
+        const QString report = QString::fromUtf8(check.readAll());
+        QVERIFY2(check.exitCode() == 0, qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("No errors or warnings detected")),
+                 qPrintable(report));
+        QVERIFY2(!report.contains(QStringLiteral("WARNING")), qPrintable(report));
+    }
+
+    void epubReplacesAnExistingFileOnlyWhenConfirmed() {
+        open();
+        control<QComboBox>("formatChoice")->setCurrentIndex(1);
+        const fs::path taken = dir() / "taken.epub";
+        writeFile(taken, Bytes{1, 2, 3});
+        setOutput(taken);
+        const QString question = QStringLiteral("文件：[") + fromPath(taken) +
+                                 QStringLiteral("] \r已经存在 ，要用新的电子书替换它吗？");
+
+        // No: nothing is written and the dialog stays open.
+        m_prompts.expect(ScriptedPrompts::Kind::Confirm, {}, false);
+        clickOk();
+        QCOMPARE(m_prompts.calls().size(), 1);
+        QCOMPARE(m_prompts.calls()[0].text, question);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(storage::ReadFileBytes(taken), (Bytes{1, 2, 3}));
+        QCOMPARE(namesIn(dir()), (std::set<std::string>{"QmSystem", "taken.epub"}));
+
+        // Yes: the book replaces the file in one step.
+        m_prompts.expect(ScriptedPrompts::Kind::Confirm, {}, true);
+        clickOk();
+        QCOMPARE(m_prompts.calls().size(), 2);
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        const Bytes written = storage::ReadFileBytes(taken);
+        QVERIFY(written.size() > 100);
+        QCOMPARE(std::string(written.begin() + 30, written.begin() + 38), std::string("mimetype"));
+        QCOMPARE(namesIn(dir()), (std::set<std::string>{"QmSystem", "taken.epub"}));
+    }
+
+    void epubThatCannotBeWrittenIsReportedAndStaysOpen() {
+        open();
+        control<QComboBox>("formatChoice")->setCurrentIndex(1);
+        setOutput(dir() / "no-such-folder" / "book.epub");
+        m_prompts.expect(ScriptedPrompts::Kind::Error);
+        clickOk();
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_prompts.calls().size(), 1);
+        QVERIFY2(m_prompts.calls()[0].text.contains(QStringLiteral("book.epub")),
+                 qPrintable(m_prompts.calls()[0].text));
+        QVERIFY(!fs::exists(dir() / "no-such-folder"));
     }
 
     void secondOkAndCancelDuringAWriteAreIgnored() {
