@@ -271,7 +271,8 @@ QWidget#pageArrows QToolButton { border: none; width: 14px; background: transpar
 QWidget#pageArrows QToolButton:hover { background: {listHover}; }
 
 QListView#entryList, QListView#libraryList, QListView#bookmarkList, QListView#templateList { background: {column}; color: {text}; border: none; outline: none;
-                     padding-top: 2px; }
+                     padding-top: 2px; selection-background-color: {listSelected};
+                     selection-color: {listSelectedText}; }
 QListView#entryList::item, QListView#libraryList::item, QListView#bookmarkList::item, QListView#templateList::item { padding: 3px 6px 3px 9px; border-left: 3px solid transparent; }
 QListView#entryList::item:hover, QListView#libraryList::item:hover, QListView#bookmarkList::item:hover, QListView#templateList::item:hover { background: {listHover}; }
 QListView#entryList::item:selected, QListView#libraryList::item:selected,
