@@ -293,6 +293,18 @@ void renameOrThrow(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
+bool CollectionHoldsNoLibrary(const fs::path& root) {
+    for (int number = storage::kFirstCategory; number <= storage::kLastCategory; ++number) {
+        const fs::path folder = storage::CategoryFolder(root, number);
+        std::error_code error;
+        if (fs::symlink_status(folder, error).type() != fs::file_type::not_found &&
+            !isUnusedCategory(folder)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string FileIntegrity(const fs::path& file, const std::atomic<bool>* cancel) {
     const storage::FileDescriptor fd(openWithoutBlocking(file));
     requireRegularFile(fd, file);

@@ -78,4 +78,9 @@ struct InstalledCategories {
 InstalledCategories InstallCategories(const std::filesystem::path& imported,
                                       const std::filesystem::path& root);
 
+/// True when no category folder QMSystem/0001 … QMSystem/0010 of the
+/// collection at `root` is in use: each is missing or holds nothing but, at
+/// most, a catalog listing no library (a collection made on first start).
+bool CollectionHoldsNoLibrary(const std::filesystem::path& root);
+
 } // namespace poetryimport

@@ -222,6 +222,7 @@ void MainWindow::startUp() {
     setWindowTitle(m_applicationTitle);
     restoreReadingPosition(settings);
     clearModifiedMarks();
+    suggestDatasetImport();
 }
 
 void MainWindow::restoreReadingPosition(const StartupSettings& settings) {

@@ -180,6 +180,9 @@ public:
     void onSaveAsText();
     /// 导入诗词数据集... (mainwindowdataset.cpp).
     void onImportDataset();
+    /// At start: a status-bar hint to import the poems when the collection
+    /// holds no library at all.
+    void suggestDatasetImport();
 
 private:
     void connectLibraryHandlers();

@@ -5,6 +5,7 @@
 #include "platform/filedialogs.h"
 #include "platform/prompts.h"
 #include "platform/qtstrings.h"
+#include "storage/poetrypackage.h"
 #include "workbench/datasetimportdialog.h"
 #include "workbench/mainwindow.h"
 
@@ -12,6 +13,14 @@
 #include <QStringList>
 
 namespace workbench {
+
+void MainWindow::suggestDatasetImport() {
+    // A collection just made on first start holds nothing to read; say where
+    // the poems come from instead of leaving an empty window.
+    if (poetryimport::CollectionHoldsNoLibrary(m_services.collectionRoot)) {
+        showStatus(QStringLiteral("诗文集中还没有库：请用“文件 → 导入诗词数据集...”导入诗词"));
+    }
+}
 
 void MainWindow::onImportDataset() {
     if (m_loading) {

@@ -367,6 +367,27 @@ TEST(DatasetImport, CategoriesInUseAreKept) {
     }
 }
 
+// Only a collection with no library in any category counts as empty: missing
+// folders and catalogs listing nothing do not count, a library or any other
+// file does.
+TEST(DatasetImport, AnEmptyCollectionIsOneWithoutAnyLibrary) {
+    testsupport::TempDir dir;
+    const fs::path root = dir / "root";
+    EXPECT_TRUE(poetryimport::CollectionHoldsNoLibrary(root));
+    for (int number = 1; number <= 10; ++number) {
+        fs::create_directories(storage::CategoryFolder(root, number));
+        storage::RewriteCatalog(storage::CatalogPath(storage::CategoryFolder(root, number)),
+                                storage::kCatalogSection, {});
+    }
+    EXPECT_TRUE(poetryimport::CollectionHoldsNoLibrary(root));
+    storage::WriteFileAtomically(storage::CategoryFolder(root, 10) / "说明.txt",
+                                 testsupport::bytesOf("x"));
+    EXPECT_FALSE(poetryimport::CollectionHoldsNoLibrary(root));
+    fs::remove(storage::CategoryFolder(root, 10) / "说明.txt");
+    poetryimport::ImportPoetry(fixture(), dir / "full");
+    EXPECT_FALSE(poetryimport::CollectionHoldsNoLibrary(dir / "full"));
+}
+
 // ---- the welcome ------------------------------------------------------------------
 
 TEST(WelcomeSettings, ANewCollectionOpensTheTangAnthologyAndOthersAreNotTouched) {

@@ -94,10 +94,21 @@ private slots:
         QCOMPARE(f.mainPane()->toPlainText(), lines.join(u'\n') + u'\n');
     }
 
+    // A collection without any library (as made on first start) says where
+    // the poems come from; one with a library of its own does not.
+    void anEmptyCollectionSuggestsTheDatasetImport() {
+        QVERIFY(f.openActive());
+        QVERIFY2(
+            f.control<QLabel>("messagePanel")->text().contains(QStringLiteral("导入诗词数据集")),
+            qPrintable(f.control<QLabel>("messagePanel")->text()));
+    }
+
     void importFromAFolderAddsWhatTheCollectionLacks() {
         f.collection->writeCategory(9, {{"甲库", MakeLibrary(NumberedEntries(2, "诗"))}});
         f.collection->writeSettings({{"SET", "QMname", "9"}});
         QVERIFY(f.openActive());
+        QVERIFY(
+            !f.control<QLabel>("messagePanel")->text().contains(QStringLiteral("导入诗词数据集")));
         const windowfixture::Bytes own =
             windowfixture::FileBytes(f.collection->libraryFile(9, "甲库"));
         f.prompts.expectChoice(1);
