@@ -46,4 +46,21 @@ std::string Utf8ToGb18030(std::string_view utf8);
 /// does not end inside a GB18030 character (one, two or four bytes).
 std::size_t Gb18030PrefixLength(std::string_view bytes, std::size_t maxBytes);
 
+/// True for the blanks a line of decoded text may be padded with: space,
+/// tab, carriage return, the ideographic space and the no-break space.
+constexpr bool IsBlankUnit(char16_t unit) {
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\u3000' || unit == u'\u00a0';
+}
+
+/// `text` without the blanks (IsBlankUnit) at its start and end.
+constexpr std::u16string_view TrimBlankUnits(std::u16string_view text) {
+    while (!text.empty() && IsBlankUnit(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlankUnit(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 } // namespace storage

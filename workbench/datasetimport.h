@@ -62,8 +62,8 @@ struct DatasetImportResult {
 };
 
 /// Imports the dataset at `source` (checked by CheckDataset; `archive` as it
-/// found) into the collection at `root`, as the header describes, and seeds
-/// the welcome when the category of 唐诗三百首 was added. `cancel` is checked
+/// found) into the collection at `root` as described at the top of this
+/// file, and seeds the welcome when the category of 唐诗三百首 was added. `cancel` is checked
 /// between files until the categories are moved in; a cancel throws
 /// poetryimport::ImportCancelled and leaves the collection as it was.
 DatasetImportResult ImportDataset(const std::filesystem::path& source, bool archive,

@@ -56,10 +56,20 @@ void DatasetImportDialog::showEvent(QShowEvent* event) {
     m_started = true;
     const std::filesystem::path source = m_source;
     runOnWorker([this, source] {
+        const DatasetCheck check = CheckDataset(source, &m_cancel);
+        QMetaObject::invokeMethod(
+            this, [this, check] { onChecked(check); }, Qt::QueuedConnection);
+    });
+}
+
+void DatasetImportDialog::runOnWorker(std::function<void()> work) {
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    // A cancel or an error ends the dialog, on the window's thread.
+    m_worker = std::thread([this, work = std::move(work)] {
         try {
-            const DatasetCheck check = CheckDataset(source, &m_cancel);
-            QMetaObject::invokeMethod(
-                this, [this, check] { onChecked(check); }, Qt::QueuedConnection);
+            work();
         } catch (const poetryimport::ImportCancelled&) {
             QMetaObject::invokeMethod(
                 this, [this] { finish(Outcome::Cancelled); }, Qt::QueuedConnection);
@@ -69,13 +79,6 @@ void DatasetImportDialog::showEvent(QShowEvent* event) {
                 this, [this, message] { finish(Outcome::Failed, message); }, Qt::QueuedConnection);
         }
     });
-}
-
-void DatasetImportDialog::runOnWorker(std::function<void()> work) {
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
-    m_worker = std::thread(std::move(work));
 }
 
 void DatasetImportDialog::onChecked(const DatasetCheck& check) {
@@ -93,29 +96,20 @@ void DatasetImportDialog::onChecked(const DatasetCheck& check) {
     const std::filesystem::path root = m_root;
     const bool archive = check.archive;
     runOnWorker([this, source, root, archive] {
-        try {
-            DatasetImportResult result = ImportDataset(
-                source, archive, root,
-                [this](const DatasetProgress& progress) {
-                    QMetaObject::invokeMethod(
-                        this, [this, progress] { onProgress(progress); }, Qt::QueuedConnection);
-                },
-                &m_cancel);
-            QMetaObject::invokeMethod(
-                this,
-                [this, result = std::move(result)] {
-                    m_result = result;
-                    finish(Outcome::Imported);
-                },
-                Qt::QueuedConnection);
-        } catch (const poetryimport::ImportCancelled&) {
-            QMetaObject::invokeMethod(
-                this, [this] { finish(Outcome::Cancelled); }, Qt::QueuedConnection);
-        } catch (const std::exception& e) {
-            const QString message = QString::fromStdString(e.what());
-            QMetaObject::invokeMethod(
-                this, [this, message] { finish(Outcome::Failed, message); }, Qt::QueuedConnection);
-        }
+        DatasetImportResult result = ImportDataset(
+            source, archive, root,
+            [this](const DatasetProgress& progress) {
+                QMetaObject::invokeMethod(
+                    this, [this, progress] { onProgress(progress); }, Qt::QueuedConnection);
+            },
+            &m_cancel);
+        QMetaObject::invokeMethod(
+            this,
+            [this, result = std::move(result)] {
+                m_result = result;
+                finish(Outcome::Imported);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -58,6 +58,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Runs `work` on the worker thread (after the one before it ended); a
+    /// cancel or an error it throws ends the dialog.
     void runOnWorker(std::function<void()> work);
     void onChecked(const DatasetCheck& check);
     void onProgress(const DatasetProgress& progress);

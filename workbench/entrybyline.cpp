@@ -1,26 +1,14 @@
 #include "workbench/entrybyline.h"
 
+#include "storage/textcodec.h"
+
 namespace workbench {
 namespace {
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\u3000' || c == u'\u00a0';
-}
-
-std::u16string_view Trimmed(std::u16string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 /// Whether `line` starts with `label` and a colon; then `value` is the rest,
 /// trimmed and cut.
 bool ValueAfter(std::u16string_view line, std::u16string_view label, std::u16string_view* value) {
-    line = Trimmed(line);
+    line = storage::TrimBlankUnits(line);
     if (!line.starts_with(label)) {
         return false;
     }
@@ -29,7 +17,7 @@ bool ValueAfter(std::u16string_view line, std::u16string_view label, std::u16str
         return false;
     }
     line.remove_prefix(1);
-    *value = Trimmed(line.substr(0, kBylineValueUnits));
+    *value = storage::TrimBlankUnits(line.substr(0, kBylineValueUnits));
     return true;
 }
 

@@ -1,28 +1,12 @@
 #include "workbench/titlefilter.h"
 
 #include "storage/scriptconvert.h"
+#include "storage/textcodec.h"
 
 namespace workbench {
-namespace {
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\u3000' || c == u'\u00a0';
-}
-
-std::u16string_view Trimmed(std::u16string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-} // namespace
 
 TitleFilter::TitleFilter(std::u16string_view term, bool foldScripts)
-    : m_term(Trimmed(term)), m_foldScripts(foldScripts) {
+    : m_term(storage::TrimBlankUnits(term)), m_foldScripts(foldScripts) {
     normalize(m_term);
 }
 
