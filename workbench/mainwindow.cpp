@@ -91,6 +91,7 @@ private:
 
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QMainWindow(parent), m_services(services), m_settings(services.collectionRoot),
+      m_commands(this, services.prompts, [this] { return m_loading; }),
       m_model(services.collectionRoot) {
     setObjectName(QStringLiteral("Quillmere"));
     m_ui.setupUi(this, searchPanelHost());
@@ -323,25 +324,15 @@ void MainWindow::onClose(QCloseEvent* event) {
 }
 
 void MainWindow::bind(std::initializer_list<QAction*> items, void (MainWindow::*handler)()) {
-    for (QAction* item : items) {
-        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    }
+    m_commands.bind(items, [this, handler] { (this->*handler)(); });
 }
 
 bool MainWindow::runCommand(const std::function<void()>& work) {
-    return !m_loading && guarded(work);
+    return m_commands.run(work);
 }
 
 bool MainWindow::guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-        return true;
-    } catch (const SaveCancelled&) {
-        // The user chose to keep the library unsaved: nothing to report.
-    } catch (const std::exception& error) {
-        m_services.prompts.error(QString::fromUtf8(error.what()));
-    }
-    return false;
+    return m_commands.guarded(handler);
 }
 
 // ---- Categories ---------------------------------------------------------------
@@ -464,8 +455,8 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     }
     m_model.FinishCategorySelection();
     clearModifiedMarks();
-    syncScriptNotice(); // 编辑时显示原文 belongs to a category in read-write mode
-    syncUndoActions();  // the library shown before took its history with it
+    syncScriptNotice();         // 编辑时显示原文 belongs to a category in read-write mode
+    emit libraryStateChanged(); // the library shown before took its history with it
     if (contents.reportSkipped) {
         m_services.prompts.information(SkippedNamesMessage(
             storage::CatalogPath(m_model.categoryFolder()), contents.skippedNames));

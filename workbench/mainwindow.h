@@ -7,6 +7,7 @@
 #include "platform/filedialogs.h"
 #include "platform/settings.h"
 #include "workbench/categoryplaces.h"
+#include "workbench/commandrunner.h"
 #include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
 #include "workbench/searchresults.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -71,14 +73,89 @@ public:
     explicit MainWindow(Services services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // ---- What the commands use: the collection, the window's parts, and the
+    // category, library and entry shown. The commands live in classes of
+    // their own (entrycommands.h, librarycommands.h …) and reach the window
+    // only through this section.
     const WorkbenchModel& model() const { return m_model; }
+    WorkbenchModel& model() { return m_model; }
     const MainWindowUi& ui() const { return m_ui; }
+    MainWindowUi& ui() { return m_ui; }
+    const Services& services() const { return m_services; }
+    platform::SettingsFile& settings() { return m_settings; }
+    /// The titles of the library shown, the model of the entry list outside
+    /// the search view.
+    TitleListModel& titles() { return m_titles; }
+    /// Binds menu items to commands, runs and guards them.
+    const CommandRunner& commands() const { return m_commands; }
+    /// The open and save dialogs: the services' or, without, those on screen.
+    platform::FileDialogs& fileDialogs();
     /// The application title: the caption of the window and of every prompt.
     const QString& applicationTitle() const { return m_applicationTitle; }
     /// The button of category `number` (20: the search button), or null.
     QAbstractButton* categoryButton(int number) const;
     /// True while a library's titles are being listed.
     bool isLoading() const { return m_loading; }
+    /// The name of the library shown (as the selector lists it).
+    const QString& shownLibrary() const { return m_shownLibrary; }
+    /// Row of the entry list whose texts the panes show (-1: preface or none).
+    int shownRow() const { return m_shownRow; }
+    void setShownRow(int row) { m_shownRow = row; }
+    /// While the returned value lives, a change of the entry list's current
+    /// row shows nothing (the caller shows what it wants).
+    [[nodiscard]] QScopedValueRollback<bool> quietRowChanges() {
+        return QScopedValueRollback<bool>(m_selectingRow, true);
+    }
+
+    /// Stores the typing into the library and writes the library file.
+    void saveLibrary();
+    /// Stores the panes' typing into the library in memory.
+    void storeEdits();
+    /// Writes the library in memory to its file when it changed.
+    void writeLibrary();
+    /// Shows category `number` (its button `button`), saving the library
+    /// shown first.
+    void selectCategory(QAbstractButton* button, int number);
+    /// Loads the library the selector names, saving the one shown first.
+    void changeLibrary();
+    /// Lists the library the selector names again (the search results in
+    /// the search view).
+    void reloadLibrary();
+    /// Makes `row` the entry list's current row without showing it.
+    void selectEntryRow(int row);
+    /// Makes `row` the library selector's current row, loading its library.
+    void selectLibraryRow(int row);
+    /// Shows the entry of the entry list's current row in the panes.
+    void showCurrentEntry();
+    /// Shows the library's preface in the panes.
+    void showPreface();
+    /// Shows `texts` in the panes (converted when panesShowConverted) and
+    /// the heading of `row` (see showHeading).
+    void showTexts(const PaneTexts& texts, int row = -2);
+    void clearPanes();
+    /// The panes hold no typing any more (after showing or storing).
+    void clearModifiedMarks();
+    /// Panes writable exactly when read-write mode is on, no load runs, a
+    /// category is shown and the entry shown belongs to a library of it that
+    /// can be stored (WorkbenchModel::CanStore).
+    void updatePaneWritability();
+    /// 保存 enabled as the panes and the library stand.
+    void syncSaveAction();
+    /// Both panes scrolled to their top left.
+    void resetScrollBars();
+    /// Whether the panes show converted text: they cannot be edited there
+    /// (read-only mode, or the search view). In read-write mode a category's
+    /// panes show the stored text, so that nothing converted is ever stored.
+    bool panesShowConverted() const;
+    /// Selects `length` characters from `start` in the main text, both kept
+    /// inside the text.
+    void selectInMainText(int start, int length);
+    void showStatus(const QString& text);
+    /// Shows the outcome of a command (已保存, 未找到, …) in the message
+    /// panel for a few seconds, unless another text replaces it first.
+    void showFeedback(const QString& text);
+    /// Lets painting and timers run during a long command; input waits.
+    void letEventsRun();
 
     // Entry editing (mainwindowentries.cpp). addEntry appends an entry titled
     // `titleOrPath`, or, with `isTextFile`, one read from that text file.
@@ -135,9 +212,6 @@ private:
     void jumpToBookmark(const std::string& name);
     /// Appends the item of bookmark `name`, the `number`th, to the 书签 menu.
     void addBookmarkItem(const std::string& name, int number);
-    /// Selects `length` characters from `start` in the main text, both kept
-    /// inside the text.
-    void selectInMainText(int start, int length);
 
     FindDialog* m_findDialog = nullptr;
     ReplaceDialog* m_replaceDialog = nullptr;
@@ -154,7 +228,6 @@ public:
     void onWriteLibrary();
     void onModeSelectorChanged(int index);
     void onModeItemTriggered(QAction* item);
-    void resetScrollBars();
     void onMainTextPressed();
     void onMainMarginClicked();
     void onNoteMarginClicked();
@@ -195,8 +268,6 @@ private:
     void setSelectorNames(const QStringList& names, int current);
     /// The catalog of the category shown := the selector's names.
     void rewriteCatalog();
-    /// The open and save dialogs: the services' or, without, those on screen.
-    platform::FileDialogs& fileDialogs();
     std::unique_ptr<platform::FileDialogs> m_screenDialogs;
 
 public:
@@ -273,10 +344,6 @@ private:
     void onScriptItemTriggered(QAction* item);
     /// Puts `choice` in force without recording it (start-up).
     void applyScriptChoice(ScriptChoice choice);
-    /// Whether the panes show converted text: they cannot be edited there
-    /// (read-only mode, or the search view). In read-write mode a category's
-    /// panes show the stored text, so that nothing converted is ever stored.
-    bool panesShowConverted() const;
     /// `texts` as the panes show them now.
     PaneTexts shownPaneTexts(const PaneTexts& texts) const;
     /// Shows the entry shown once more, in the script now in force, keeping
@@ -301,6 +368,9 @@ private:
 signals:
     /// Every text shown in the status bar's message panel, progress included.
     void statusShown(const QString& text);
+    /// The library shown, its history or its saved state may have changed
+    /// (another library or category, an edit stored, a save).
+    void libraryStateChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -329,18 +399,10 @@ private:
     bool guarded(const std::function<void()>& handler);
 
     // The work of the handlers. These throw; the handlers above catch.
-    void selectCategory(QAbstractButton* button, int number);
-    void changeLibrary();
-    void reloadLibrary();
     void loadLibrary(const std::filesystem::path& path);
     /// Lists the search results of the result model (after `fillRows`, which
     /// puts new ones in) and shows the first.
     void listSearchResults(const std::function<void()>& fillRows = {});
-    void showCurrentEntry();
-    void showPreface();
-    void saveLibrary();
-    void storeEdits();
-    void writeLibrary();
     /// The library file changed on disk (or vanished) since it was read:
     /// asks whether to save as a new library, overwrite or cancel (throws
     /// SaveCancelled).
@@ -355,29 +417,12 @@ private:
 
     void syncCategoryButtons();
     void syncModeControls();
-    void syncSaveAction();
     void onLibrarySelected(int index);
     void onPageArrowsReleased(int position);
     void onEntryRowActivated(int row);
-    void selectLibraryRow(int row);
-    void selectEntryRow(int row);
     void finishListing();
-    void showStatus(const QString& text);
-    /// Shows the outcome of a command (已保存, 未找到, …) in the message
-    /// panel for a few seconds, unless another text replaces it first.
-    void showFeedback(const QString& text);
-    void letEventsRun();
     void setPaneText(QTextEdit* pane, const std::u16string& text);
-    /// Shows `texts` in the panes (converted when panesShowConverted) and
-    /// the heading of `row` (see showHeading).
-    void showTexts(const PaneTexts& texts, int row = -2);
-    void clearPanes();
-    void clearModifiedMarks();
     void setPanesWritable(bool writable);
-    /// Panes writable exactly when read-write mode is on, no load runs, a
-    /// category is shown and the entry shown belongs to a library of it that
-    /// can be stored (WorkbenchModel::CanStore).
-    void updatePaneWritability();
     void setModeSelector(int index);
     void setEntryCommandsForCategory(bool category);
     void refreshLineCounter();
@@ -436,6 +481,7 @@ private:
 
     Services m_services;
     platform::SettingsFile m_settings;
+    CommandRunner m_commands;
     WorkbenchModel m_model;
     MainWindowUi m_ui;
     TitleListModel m_titles;

@@ -3,6 +3,7 @@
 // The settings file holds them (workbench/bookmarks.h).
 #include "platform/prompts.h"
 #include "platform/waitcursor.h"
+#include "storage/errors.h"
 #include "workbench/bookmarkdeletedialog.h"
 #include "workbench/bookmarks.h"
 #include "workbench/mainwindow.h"
@@ -140,14 +141,23 @@ void MainWindow::jumpToBookmark(const std::string& name) {
     }
 }
 
-void MainWindow::selectInMainText(int start, int length) {
-    QTextCursor cursor(m_ui.mainText->document());
-    const int end = std::max(0, m_ui.mainText->document()->characterCount() - 1);
-    const int from = std::clamp(start, 0, end);
-    cursor.setPosition(from);
-    cursor.setPosition(int(std::clamp<long long>(from + (long long)length, 0, end)),
-                       QTextCursor::KeepAnchor);
-    m_ui.mainText->setTextCursor(cursor);
+void MainWindow::onRefreshBookmarks() {
+    // The first two items (书签设置 and a separator) stay.
+    const QList<QAction*> items = m_ui.bookmarkMenu->actions();
+    for (qsizetype i = 2; i < items.size(); ++i) {
+        m_ui.bookmarkMenu->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    storage::IniFile copy;
+    try {
+        copy = m_settings.Load();
+    } catch (const storage::Error&) {
+        return;
+    }
+    int number = 0;
+    for (const std::string& name : BookmarkNames(copy)) {
+        addBookmarkItem(name, ++number);
+    }
 }
 
 } // namespace workbench

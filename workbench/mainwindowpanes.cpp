@@ -31,6 +31,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <system_error>
 
 namespace workbench {
@@ -108,6 +109,16 @@ void MainWindow::showPreface() {
     m_model.setEntryIndex(-1);
     m_shownRow = -1;
     updatePaneWritability();
+}
+
+void MainWindow::selectInMainText(int start, int length) {
+    QTextCursor cursor(m_ui.mainText->document());
+    const int end = std::max(0, m_ui.mainText->document()->characterCount() - 1);
+    const int from = std::clamp(start, 0, end);
+    cursor.setPosition(from);
+    cursor.setPosition(int(std::clamp<long long>(from + (long long)length, 0, end)),
+                       QTextCursor::KeepAnchor);
+    m_ui.mainText->setTextCursor(cursor);
 }
 
 void MainWindow::resetScrollBars() {
@@ -239,7 +250,7 @@ void MainWindow::syncSaveAction() {
     m_ui.actionSaveLibrary->setEnabled(m_model.saveEnabled() ||
                                        m_ui.mainText->document()->isModified() ||
                                        m_ui.noteText->document()->isModified());
-    syncUndoActions();
+    emit libraryStateChanged();
 }
 
 void MainWindow::setModeSelector(int index) {
@@ -342,7 +353,7 @@ void MainWindow::updatePaneWritability() {
     setPanesWritable(!m_loading && m_model.mode() == Mode::ReadWrite &&
                      IsCategory(m_model.currentCategory()) &&
                      m_model.CanStore(m_model.entryIndex()));
-    syncUndoActions(); // the history follows the library in memory
+    emit libraryStateChanged(); // the history follows the library in memory
 }
 
 void MainWindow::refreshLineCounter() {
@@ -408,25 +419,6 @@ void MainWindow::editCommand(QAction* action) {
 }
 
 // ---- Bookmarks menu and help --------------------------------------------------
-
-void MainWindow::onRefreshBookmarks() {
-    // The first two items (书签设置 and a separator) stay.
-    const QList<QAction*> items = m_ui.bookmarkMenu->actions();
-    for (qsizetype i = 2; i < items.size(); ++i) {
-        m_ui.bookmarkMenu->removeAction(items[i]);
-        items[i]->deleteLater();
-    }
-    storage::IniFile copy;
-    try {
-        copy = m_settings.Load();
-    } catch (const storage::Error&) {
-        return;
-    }
-    int number = 0;
-    for (const std::string& name : BookmarkNames(copy)) {
-        addBookmarkItem(name, ++number);
-    }
-}
 
 void MainWindow::onHelp() {
     const std::filesystem::path readme =

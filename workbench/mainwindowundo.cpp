@@ -65,6 +65,7 @@ void MainWindow::connectUndoHandlers() {
     m_ui.mainText->installEventFilter(keys);
     m_ui.noteText->installEventFilter(keys);
     connect(m_ui.editMenu, &QMenu::aboutToShow, this, &MainWindow::syncUndoActions);
+    connect(this, &MainWindow::libraryStateChanged, this, &MainWindow::syncUndoActions);
     syncUndoActions();
 }
 
