@@ -1,6 +1,6 @@
 // The full-text search of the search view, without widgets: the walk over
 // the categories and their libraries, the three matching rules and the
-// result pairs. The window (mainwindowsearch.cpp) runs it on a worker thread
+// result pairs. The search panel (searchpanel.cpp) runs it on a worker thread
 // and lists what it returns; tests drive it directly.
 //
 // Matching compares decoded characters: the stored text (GB18030) is decoded

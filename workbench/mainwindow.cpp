@@ -18,6 +18,7 @@
 #include "workbench/entryfilterbar.h"
 #include "workbench/libraryselector.h"
 #include "workbench/searchpanel.h"
+#include "workbench/searchview.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -94,9 +95,10 @@ MainWindow::MainWindow(Services services, QWidget* parent)
       m_commands(this, services.prompts, [this] { return m_loading; }),
       m_model(services.collectionRoot) {
     setObjectName(QStringLiteral("Quillmere"));
-    m_ui.setupUi(this, searchPanelHost());
+    m_searchView = new SearchView(*this);
+    m_ui.setupUi(this, m_searchView->panelHost());
     m_ui.entryList->setModel(&m_titles);
-    setUpSearchResults();
+    m_searchView->setUp();
     m_clearStatus.setSingleShot(true);
     m_clearStatus.setInterval(kStatusClearMs);
     connect(&m_clearStatus, &QTimer::timeout, m_ui.messagePanel, &QLabel::clear);
@@ -368,11 +370,9 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released
     if (IsCategory(m_model.currentCategory())) {
-        // What the options 在当前类别中搜索 and 在当前库中搜索 search.
-        m_placeCategory = m_model.currentCategory();
-        m_placeLibrary = m_shownLibrary;
+        m_searchView->rememberPlace(m_model.currentCategory(), m_shownLibrary);
     } else if (m_model.currentCategory() == kSearchView) {
-        keepSearchResults();
+        m_searchView->keepResults();
     }
 
     {
@@ -389,7 +389,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     std::exception_ptr failure;
     if (IsCategory(number)) {
         setEntryCommandsForCategory(true);
-        useEntryListModel(false);
+        m_searchView->showTitles();
         m_ui.searchPanel->hide();
         m_ui.libraryBar->show();
         // No library of this category is loaded yet: the panes stay
@@ -439,19 +439,9 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
         }
     } else {
         setEntryCommandsForCategory(false);
-        useEntryListModel(true);
         m_ui.libraryBar->hide();
-        m_ui.searchPanel->setCurrentPlace(m_placeCategory,
-                                          categoryButton(m_placeCategory) != nullptr
-                                              ? categoryButton(m_placeCategory)->text()
-                                              : QString(),
-                                          m_placeLibrary);
-        m_ui.searchPanel->show();
-        m_ui.searchPanel->focusTerm();
         setPanesWritable(false);
-        if (restoreSearchResults()) {
-            m_ui.entryList->setFocus();
-        }
+        m_searchView->enter();
     }
     m_model.FinishCategorySelection();
     clearModifiedMarks();
@@ -536,7 +526,7 @@ void MainWindow::onRefreshList() {
 
 void MainWindow::reloadLibrary() {
     if (!IsCategory(m_model.currentCategory())) {
-        listSearchResults();
+        m_searchView->listResults();
         return;
     }
     if (m_ui.librarySelector->currentIndex() < 0) {
@@ -615,26 +605,27 @@ void MainWindow::loadLibrary(const std::filesystem::path& path) {
     }
 }
 
-void MainWindow::listSearchResults(const std::function<void()>& fillRows) {
-    {
-        const LoadGuard guard(*this);
-        const platform::WaitCursor wait;
-        m_clearStatus.stop();
-        resetScrollBars();
-        // The rows are the result model's, all at once: a reset of the
-        // model, whose rows are drawn as they come into view.
-        showStatus(kListing);
-        useEntryListModel(true);
-        if (fillRows) {
-            fillRows();
-        }
-        if (m_results.rowCount() > 0) {
-            showStatus(kListing + m_results.rowTexts(m_results.rowCount() - 1).title);
-            selectEntryRow(0);
-            showCurrentEntry();
-        }
-        finishListing();
-    }
+void MainWindow::runListing(const std::function<void()>& work) {
+    const LoadGuard guard(*this);
+    const platform::WaitCursor wait;
+    m_clearStatus.stop();
+    resetScrollBars();
+    showStatus(kListing);
+    work();
+    finishListing();
+}
+
+void MainWindow::showListingProgress(const QString& title) {
+    showStatus(kListing + title);
+}
+
+void MainWindow::showProgress(const QString& text) {
+    m_clearStatus.stop();
+    showStatus(text);
+}
+
+bool MainWindow::searchRunning() const {
+    return m_ui.searchPanel->running();
 }
 
 void MainWindow::finishListing() {

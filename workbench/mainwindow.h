@@ -46,6 +46,7 @@ class FindDialog;
 class PaneFonts;
 class ReplaceDialog;
 class RowDragController;
+class SearchView;
 struct SearchPanelHost;
 
 /// What the window needs from outside.
@@ -156,6 +157,16 @@ public:
     void showFeedback(const QString& text);
     /// Lets painting and timers run during a long command; input waits.
     void letEventsRun();
+    /// A text that stays in the message panel until another replaces it.
+    void showProgress(const QString& text);
+    /// "装入：" with `title`, the row being listed.
+    void showListingProgress(const QString& title);
+    /// Runs `work`, which lists rows, as a load: commands wait, the message
+    /// panel says 装入 and then 装入完毕！.
+    void runListing(const std::function<void()>& work);
+    /// The entry list's current row became `row`: shows its entry, unless a
+    /// load or a quiet change runs, or it is shown already.
+    void onEntryRowActivated(int row);
 
     // Entry editing (mainwindowentries.cpp). addEntry appends an entry titled
     // `titleOrPath`, or, with `isTextFile`, one read from that text file.
@@ -319,17 +330,11 @@ private:
     std::optional<int> m_requestedLibraryRow;
 
 public:
-    // Full-text search (the panel: searchpanel.h; its wiring:
-    // mainwindowsearch.cpp).
+    // Full-text search: the panel (searchpanel.h) and the view of its
+    // results (searchview.h).
     /// True from 搜索 until the results are listed.
     bool searchRunning() const;
-    /// 在库中打开 (also a double click or Enter on a result): the entry of
-    /// the current result in its own category and library, with its first
-    /// hit selected.
-    void onOpenSearchResult();
-    /// 返回搜索: the search view with the last results and the row chosen
-    /// last, while they are kept (until a new search starts).
-    void onReturnToSearch();
+    SearchView& searchView() { return *m_searchView; }
 
     // The 显示 choice: the script titles, names and read-only texts are shown
     // in (mainwindowscript.cpp).
@@ -400,9 +405,6 @@ private:
 
     // The work of the handlers. These throw; the handlers above catch.
     void loadLibrary(const std::filesystem::path& path);
-    /// Lists the search results of the result model (after `fillRows`, which
-    /// puts new ones in) and shows the first.
-    void listSearchResults(const std::function<void()>& fillRows = {});
     /// The library file changed on disk (or vanished) since it was read:
     /// asks whether to save as a new library, overwrite or cancel (throws
     /// SaveCancelled).
@@ -419,7 +421,6 @@ private:
     void syncModeControls();
     void onLibrarySelected(int index);
     void onPageArrowsReleased(int position);
-    void onEntryRowActivated(int row);
     void finishListing();
     void setPaneText(QTextEdit* pane, const std::u16string& text);
     void setPanesWritable(bool writable);
@@ -457,50 +458,13 @@ private:
     /// new text goes into the library as one step of the history.
     void recordReplaceAll(const QTextEdit* pane, std::u16string_view text);
 
-    // Full-text search (mainwindowsearch.cpp).
-    /// What the search panel reads from and hands to the window.
-    SearchPanelHost searchPanelHost();
-    /// 转到: the next marked hit in the main text, then the note.
-    void goToSearchTerm(const QString& term);
-    /// Sets up the result list's model, delegate, selection and keys.
-    void setUpSearchResults();
-    /// The entry list shows the search results (true) or the titles.
-    void useEntryListModel(bool results);
-    /// Leaving the search view: its results go aside, with the current row.
-    void keepSearchResults();
-    /// Entering the search view: the results kept are listed again, the
-    /// kept row current and shown. False when none are kept.
-    bool restoreSearchResults();
-    /// Drops the results kept aside (a new search starts).
-    void dropKeptSearchResults();
-    /// Marks the hits of the last search in both panes.
-    void markSearchHits();
-    void openSearchResult(int row);
-    /// Selects the first hit of `query` in the main text, else in the note.
-    void selectFirstHit(const SearchQuery& query);
-
     Services m_services;
     platform::SettingsFile m_settings;
     CommandRunner m_commands;
     WorkbenchModel m_model;
     MainWindowUi m_ui;
     TitleListModel m_titles;
-    /// The rows of the search view, and what the entry list uses to show them.
-    SearchResultModel m_results;
-    SearchResultDelegate* m_resultDelegate = nullptr;
-    QAbstractItemDelegate* m_titleDelegate = nullptr;
-    QItemSelectionModel* m_titleSelection = nullptr;
-    QItemSelectionModel* m_resultSelection = nullptr;
-    /// The result pairs while another category is shown, and the row that
-    /// was current; empty when no results are kept.
-    std::optional<storage::Container> m_keptResultPairs;
-    int m_keptResultRow = -1;
-    /// The library column's width before it widened for the results; 0 when
-    /// it did not.
-    int m_titleColumnWidth = 0;
-    /// The category and library shown before the search view.
-    int m_placeCategory = 0;
-    QString m_placeLibrary;
+    SearchView* m_searchView = nullptr;
     QString m_applicationTitle;
     Skin m_skin = Skin::HanFeng;
     /// Name shown in the library selector the last time a library was chosen.

@@ -8,6 +8,7 @@
 #include "workbench/entryfilterbar.h"
 #include "workbench/libraryselector.h"
 #include "workbench/mainwindow.h"
+#include "workbench/searchview.h"
 #include "workbench/panefonts.h"
 #include "workbench/searchpanel.h"
 #include "workbench/viewpreferences.h"
@@ -129,8 +130,8 @@ void MainWindow::storeBrowseSettings(storage::IniFile& settings) {
     const QList<int> text = m_ui.textSplitter->sizes();
     // The search view widens the column for its result rows only; the width
     // kept is the one the titles had.
-    if (m_titleColumnWidth > 0 && !column.isEmpty()) {
-        column.first() = m_titleColumnWidth;
+    if (m_searchView->titleColumnWidth() > 0 && !column.isEmpty()) {
+        column.first() = m_searchView->titleColumnWidth();
     }
     // A width left as it was is not kept, so a later default applies.
     if (!column.isEmpty() && column.first() != defaultLibraryColumnWidth()) {

@@ -11,6 +11,7 @@
 #include "workbench/bookmarks.h"
 #include "workbench/controls.h"
 #include "workbench/mainwindow.h"
+#include "workbench/searchview.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -89,7 +90,7 @@ void MainWindow::showCurrentEntry() {
         const platform::WaitCursor wait;
         m_shownRow = row;
         showTexts(m_model.ResultTexts(row), row);
-        markSearchHits();
+        m_searchView->markHits();
     }
     clearModifiedMarks();
 }

@@ -10,6 +10,7 @@
 #include "workbench/entryheading.h"
 #include "workbench/libraryselector.h"
 #include "workbench/mainwindow.h"
+#include "workbench/searchview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,7 +62,7 @@ void MainWindow::applyScriptChoice(ScriptChoice choice) {
         shown = m_shownScript.shortTextFunction();
     }
     m_titles.setShownTitle(shown);
-    m_results.setShownText(shown);
+    m_searchView->results().setShownText(shown);
     m_ui.librarySelector->setShownText(shown);
     refreshHeading();
     reshowPaneTexts();
@@ -136,8 +137,9 @@ void MainWindow::refreshHeading() {
         title = SelectedLibraryName(m_ui.librarySelector);
     } else if (!IsCategory(m_model.currentCategory())) {
         // The search view: the row is a result.
-        if (m_headingRow >= 0 && m_headingRow < m_results.rowCount()) {
-            title = platform::FromStored(m_results.hit(m_headingRow).title);
+        const SearchResultModel& results = m_searchView->results();
+        if (m_headingRow >= 0 && m_headingRow < results.rowCount()) {
+            title = platform::FromStored(results.hit(m_headingRow).title);
             byline = platform::FromU16(FormatByline(ReadByline(m_headingNote)));
         }
     } else if (m_headingRow >= 0 && m_headingRow < m_titles.titles().size()) {

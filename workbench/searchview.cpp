@@ -1,9 +1,7 @@
-// The main window's side of the full-text search (workbench/searchpanel.h):
-// what the search panel reads from and hands to the window — the request's
-// collection, caption and category labels, the status bar, the listing of
-// the results — and what the window does with the results: the rows
-// (searchresults.h), the marks of the hits, 转到 over them, opening a result
-// in its library, and keeping the results aside for 返回搜索.
+// The search view: the panel's host, the result rows in the entry list, the
+// marks of the hits, 转到, opening a result in its library and 返回搜索.
+#include "workbench/searchview.h"
+
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "platform/qtstrings.h"
@@ -63,90 +61,125 @@ const QString kLibraryGone = QStringLiteral("库“%1”已不在该类别中，
 
 } // namespace
 
-SearchPanelHost MainWindow::searchPanelHost() {
+SearchView::SearchView(MainWindow& window)
+    : QObject(&window), m_window(window), m_ui(window.ui()), m_model(window.model()),
+      m_titles(window.titles()) {}
+
+SearchPanelHost SearchView::panelHost() {
     SearchPanelHost host;
-    host.busy = [this] { return m_loading; };
+    host.busy = [this] { return m_window.isLoading(); };
     host.searchViewShown = [this] { return !IsCategory(m_model.currentCategory()); };
     host.request = [this] {
         SearchRequest request;
         request.collectionRoot = m_model.collectionRoot();
-        request.caption = m_applicationTitle.toStdString();
+        request.caption = m_window.applicationTitle().toStdString();
         request.categoryLabels = m_ui.categoryBar->categoryCaptions();
         return request;
     };
     host.clearResults = [this] {
-        dropKeptSearchResults();
+        dropKeptResults();
         m_results.clear();
         m_titles.clear();
-        m_shownRow = -1;
-        clearPanes();
+        m_window.setShownRow(-1);
+        m_window.clearPanes();
         m_model.StringList().Clear();
     };
-    host.showProgress = [this](const QString& text) {
-        m_clearStatus.stop();
-        showStatus(text);
-    };
+    host.showProgress = [this](const QString& text) { m_window.showProgress(text); };
     host.showDone = [this](const QString& text) {
-        showStatus(text);
+        m_window.showStatus(text);
         m_ui.messagePanel->repaint();
     };
     host.clearStatus = [this] { m_ui.messagePanel->clear(); };
     host.listResults = [this](SearchOutcome outcome, SearchQuery query) {
         m_model.StringList() = std::move(outcome.results);
-        guarded([&] {
-            listSearchResults(
-                [&] { m_results.setResults(std::move(outcome.hits), std::move(query)); });
+        m_window.commands().guarded([&] {
+            listResults([&] { m_results.setResults(std::move(outcome.hits), std::move(query)); });
         });
         return m_results.rowCount();
     };
-    host.showError = [this](const QString& message) { m_services.prompts.error(message); };
-    host.guarded = [this](const std::function<void()>& work) { return guarded(work); };
-    host.goTo = [this](const QString& term) { goToSearchTerm(term); };
+    host.showError = [this](const QString& message) { m_window.services().prompts.error(message); };
+    host.guarded = [this](const std::function<void()>& work) {
+        return m_window.commands().guarded(work);
+    };
+    host.goTo = [this](const QString&) { goToSearchTerm(); };
     host.foldScriptsChanged = [this](bool on) {
-        guarded([this, on] {
-            m_settings.SettingsAccess("w", kSetSection, kFoldScriptsKey, on ? "1" : "0");
+        m_window.commands().guarded([this, on] {
+            m_window.settings().SettingsAccess("w", kSetSection, kFoldScriptsKey, on ? "1" : "0");
         });
     };
-    host.showNotice = [this](const QString& text) {
-        m_clearStatus.stop();
-        showStatus(text);
-    };
+    host.showNotice = [this](const QString& text) { m_window.showProgress(text); };
     return host;
 }
 
-bool MainWindow::searchRunning() const {
-    return m_ui.searchPanel->running();
+bool SearchView::listed() const {
+    return m_ui.entryList->model() == &m_results;
 }
 
-void MainWindow::setUpSearchResults() {
+void SearchView::setUp() {
     m_titleDelegate = m_ui.entryList->itemDelegate();
     m_titleSelection = m_ui.entryList->selectionModel();
     m_resultDelegate = new SearchResultDelegate(this);
     m_resultSelection = new QItemSelectionModel(&m_results, this);
-    // The same handlers as the titles' selection (connectHandlers,
-    // connectEntryHandlers); each acts only while its list is shown.
+    // The same handlers as the titles' selection (the window's and the entry
+    // commands'); each acts only while its list is shown.
     connect(m_resultSelection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (m_ui.entryList->selectionModel() == m_resultSelection) {
-                    onEntryRowActivated(current.row());
+                    m_window.onEntryRowActivated(current.row());
                 }
             });
-    connect(m_resultSelection, &QItemSelectionModel::selectionChanged, this,
+    connect(m_resultSelection, &QItemSelectionModel::selectionChanged, &m_window,
             &MainWindow::syncEntryMenu);
     connect(m_ui.entryList, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) {
                 if (m_ui.entryList->model() == &m_results && index.isValid()) {
-                    onOpenSearchResult();
+                    openCurrentResult();
                 }
             });
     m_ui.entryList->installEventFilter(new EnterKeyFilter(
-        this, [this] { return m_ui.entryList->model() == &m_results; },
-        [this] { onOpenSearchResult(); }));
-    connect(m_ui.actionOpenInLibrary, &QAction::triggered, this, &MainWindow::onOpenSearchResult);
-    connect(m_ui.returnToSearchButton, &QToolButton::clicked, this, &MainWindow::onReturnToSearch);
+        this, [this] { return listed(); }, [this] { openCurrentResult(); }));
+    connect(m_ui.actionOpenInLibrary, &QAction::triggered, this, &SearchView::openCurrentResult);
+    connect(m_ui.returnToSearchButton, &QToolButton::clicked, this, &SearchView::returnToSearch);
 }
 
-void MainWindow::useEntryListModel(bool results) {
+void SearchView::rememberPlace(int category, const QString& library) {
+    m_placeCategory = category;
+    m_placeLibrary = library;
+}
+
+void SearchView::showTitles() {
+    useEntryListModel(false);
+}
+
+void SearchView::enter() {
+    useEntryListModel(true);
+    QAbstractButton* placeButton = m_window.categoryButton(m_placeCategory);
+    m_ui.searchPanel->setCurrentPlace(
+        m_placeCategory, placeButton != nullptr ? placeButton->text() : QString(), m_placeLibrary);
+    m_ui.searchPanel->show();
+    m_ui.searchPanel->focusTerm();
+    if (restoreResults()) {
+        m_ui.entryList->setFocus();
+    }
+}
+
+void SearchView::listResults(const std::function<void()>& fillRows) {
+    // The rows are the result model's, all at once: a reset of the model,
+    // whose rows are drawn as they come into view.
+    m_window.runListing([&] {
+        useEntryListModel(true);
+        if (fillRows) {
+            fillRows();
+        }
+        if (m_results.rowCount() > 0) {
+            m_window.showListingProgress(m_results.rowTexts(m_results.rowCount() - 1).title);
+            m_window.selectEntryRow(0);
+            m_window.showCurrentEntry();
+        }
+    });
+}
+
+void SearchView::useEntryListModel(bool results) {
     QAbstractItemModel* model = results ? &m_results : static_cast<QAbstractItemModel*>(&m_titles);
     if (m_ui.entryList->model() == model) {
         return;
@@ -181,7 +214,7 @@ void MainWindow::useEntryListModel(bool results) {
     }
 }
 
-void MainWindow::keepSearchResults() {
+void SearchView::keepResults() {
     if (m_results.rowCount() == 0) {
         return;
     }
@@ -192,32 +225,32 @@ void MainWindow::keepSearchResults() {
     m_ui.returnToSearchButton->show();
 }
 
-bool MainWindow::restoreSearchResults() {
+bool SearchView::restoreResults() {
     if (!m_keptResultPairs) {
         return false;
     }
     m_model.StringList() = std::move(*m_keptResultPairs);
     const int kept = m_keptResultRow;
-    dropKeptSearchResults();
+    dropKeptResults();
     if (m_results.rowCount() == 0) {
         return false;
     }
     const int row = std::clamp(kept, 0, m_results.rowCount() - 1);
-    m_shownRow = -1;
-    selectEntryRow(row);
-    showCurrentEntry();
+    m_window.setShownRow(-1);
+    m_window.selectEntryRow(row);
+    m_window.showCurrentEntry();
     return true;
 }
 
-void MainWindow::dropKeptSearchResults() {
+void SearchView::dropKeptResults() {
     m_keptResultPairs.reset();
     m_keptResultRow = -1;
     m_ui.returnToSearchButton->hide();
 }
 
-void MainWindow::markSearchHits() {
+void SearchView::markHits() {
     const SearchQuery* query = m_results.query();
-    if (query == nullptr || m_ui.entryList->model() != &m_results) {
+    if (query == nullptr || !listed()) {
         return;
     }
     for (QTextEdit* pane : {m_ui.mainText, m_ui.noteText}) {
@@ -225,50 +258,50 @@ void MainWindow::markSearchHits() {
     }
 }
 
-void MainWindow::onReturnToSearch() {
-    if (m_loading || !m_keptResultPairs) {
+void SearchView::returnToSearch() {
+    if (m_window.isLoading() || !m_keptResultPairs) {
         return;
     }
-    QAbstractButton* button = categoryButton(kSearchView);
+    QAbstractButton* button = m_window.categoryButton(kSearchView);
     button->setChecked(true);
-    onCategoryClicked(button);
+    m_window.onCategoryClicked(button);
 }
 
-void MainWindow::onOpenSearchResult() {
+void SearchView::openCurrentResult() {
     const QModelIndex current = m_ui.entryList->currentIndex();
-    if (m_ui.entryList->model() != &m_results || !current.isValid()) {
+    if (!listed() || !current.isValid()) {
         return;
     }
     const int row = current.row();
-    runCommand([this, row] { openSearchResult(row); });
+    m_window.commands().run([this, row] { openResult(row); });
 }
 
-void MainWindow::openSearchResult(int row) {
+void SearchView::openResult(int row) {
     if (row < 0 || row >= m_results.rowCount() || m_results.query() == nullptr) {
         return;
     }
     const SearchHit hit = m_results.hit(row);
     const SearchQuery query = *m_results.query();
-    QAbstractButton* button = categoryButton(hit.category);
+    QAbstractButton* button = m_window.categoryButton(hit.category);
     if (button == nullptr) {
-        showFeedback(kNoButton);
+        m_window.showFeedback(kNoButton);
         return;
     }
     // The category as its button opens it: the results go aside (返回搜索
     // brings them back with this row), the first library is listed.
     button->setChecked(true);
-    onCategoryClicked(button);
+    m_window.onCategoryClicked(button);
     if (m_model.currentCategory() != hit.category) {
         return; // the switch failed and was reported
     }
     const QString library = QString::fromStdString(hit.libraryName);
     const int libraryRow = m_ui.librarySelector->findText(library, Qt::MatchExactly);
     if (libraryRow < 0) {
-        showFeedback(kLibraryGone.arg(library));
+        m_window.showFeedback(kLibraryGone.arg(library));
         return;
     }
-    selectLibraryRow(libraryRow); // loads only when the name changes
-    if (m_shownLibrary != library || !m_model.libraryLoaded()) {
+    m_window.selectLibraryRow(libraryRow); // loads only when the name changes
+    if (m_window.shownLibrary() != library || !m_model.libraryLoaded()) {
         return; // the library could not be loaded; that was reported
     }
     if (hit.entry > 0) {
@@ -281,15 +314,15 @@ void MainWindow::openSearchResult(int row) {
         }
         if (entry >= 0 && entry < m_titles.rowCount()) {
             m_ui.entryList->clearSelection();
-            selectEntryRow(entry);
-            onEntryClicked();
+            m_window.selectEntryRow(entry);
+            m_window.onEntryClicked();
         }
     }
     m_ui.entryList->setFocus();
     selectFirstHit(query);
 }
 
-void MainWindow::selectFirstHit(const SearchQuery& query) {
+void SearchView::selectFirstHit(const SearchQuery& query) {
     for (QTextEdit* pane : {m_ui.mainText, m_ui.noteText}) {
         const std::vector<TextRange> hits = query.Occurrences(platform::ToU16(pane->toPlainText()));
         if (hits.empty()) {
@@ -306,13 +339,13 @@ void MainWindow::selectFirstHit(const SearchQuery& query) {
     }
 }
 
-void MainWindow::goToSearchTerm(const QString& /*term*/) {
+void SearchView::goToSearchTerm() {
     // The marked hits one after another: those of the main text after its
     // selection, then those of the note after its selection. A pane without
     // one more sounds the beep; when neither has one, the walk starts again
     // from the top.
     const SearchQuery* query = m_results.query();
-    if (query == nullptr || m_ui.entryList->model() != &m_results) {
+    if (query == nullptr || !listed()) {
         return;
     }
     for (QTextEdit* pane : {m_ui.mainText, m_ui.noteText}) {
@@ -330,10 +363,10 @@ void MainWindow::goToSearchTerm(const QString& /*term*/) {
             pane->ensureCursorVisible();
             // F3 goes on looking for the word found, with the find dialog's
             // options.
-            findDialog().setFindText(cursor.selectedText());
+            m_window.findDialog().setFindText(cursor.selectedText());
             return;
         }
-        m_services.desktop.beep();
+        m_window.services().desktop.beep();
     }
     for (QTextEdit* pane : {m_ui.noteText, m_ui.mainText}) {
         QTextCursor start(pane->document());
