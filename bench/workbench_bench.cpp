@@ -28,6 +28,7 @@
 #include "storage/fileio.h"
 #include "tests/workbench/collectionbuilder.h"
 #include "workbench/mainwindow.h"
+#include "workbench/scriptdisplay.h"
 #include "workbench/shownscript.h"
 #include "workbench/titlelist.h"
 
@@ -199,7 +200,7 @@ bool OpenLargeLibraryConverted(Fixture& f, benchmark::State& state) {
         f.window->onCategoryClicked(f.window->categoryButton(kLargeCategory));
     }
     f.window->findChild<QComboBox*>("modeSelector")->setCurrentIndex(0);
-    f.window->changeScriptChoice(workbench::ScriptChoice(state.range(0)));
+    f.window->scriptDisplay().change(workbench::ScriptChoice(state.range(0)));
     QApplication::processEvents();
     if (!f.window->shownScript().converting()) {
         state.SkipWithError("the conversion dictionaries are missing");
@@ -232,7 +233,7 @@ void BM_ShowAnotherEntryConverted(benchmark::State& state) {
         shown != f.window->shownScript().text(stored.mainText)) {
         state.SkipWithError("the entry was not shown converted");
     }
-    f.window->changeScriptChoice(workbench::ScriptChoice::Original);
+    f.window->scriptDisplay().change(workbench::ScriptChoice::Original);
 }
 BENCHMARK(BM_ShowAnotherEntryConverted)
     ->Arg(int(workbench::ScriptChoice::Simplified))
@@ -255,7 +256,7 @@ void BM_ListLargeLibraryConverted(benchmark::State& state) {
     if (rows < 21000) {
         state.SkipWithError("the library was not listed");
     }
-    f.window->changeScriptChoice(workbench::ScriptChoice::Original);
+    f.window->scriptDisplay().change(workbench::ScriptChoice::Original);
 }
 BENCHMARK(BM_ListLargeLibraryConverted)
     ->Arg(int(workbench::ScriptChoice::Simplified))
@@ -282,7 +283,7 @@ void BM_ConvertEveryTitle(benchmark::State& state) {
         }
     }
     state.counters["titles"] = double(titles->rowCount());
-    f.window->changeScriptChoice(workbench::ScriptChoice::Original);
+    f.window->scriptDisplay().change(workbench::ScriptChoice::Original);
 }
 BENCHMARK(BM_ConvertEveryTitle)
     ->Arg(int(workbench::ScriptChoice::Simplified))

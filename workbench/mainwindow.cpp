@@ -17,6 +17,7 @@
 #include "workbench/controls.h"
 #include "workbench/entryfilterbar.h"
 #include "workbench/libraryselector.h"
+#include "workbench/scriptdisplay.h"
 #include "workbench/searchpanel.h"
 #include "workbench/searchview.h"
 
@@ -99,6 +100,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     m_ui.setupUi(this, m_searchView->panelHost());
     m_ui.entryList->setModel(&m_titles);
     m_searchView->setUp();
+    m_scriptDisplay = new ScriptDisplay(*this);
     m_clearStatus.setSingleShot(true);
     m_clearStatus.setInterval(kStatusClearMs);
     connect(&m_clearStatus, &QTimer::timeout, m_ui.messagePanel, &QLabel::clear);
@@ -172,7 +174,6 @@ void MainWindow::connectHandlers() {
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
-    connectScriptHandlers();
     connectBrowseHandlers();
 
     connect(m_ui.librarySelector, &QWidget::customContextMenuRequested, this,
@@ -220,7 +221,7 @@ void MainWindow::startUp() {
     }
     m_ui.categoryBar->relabel(settings.buttonCaptions);
     m_ui.searchPanel->setFoldScripts(settings.foldScripts);
-    applyScriptChoice(ReadScriptChoice(copy));
+    m_scriptDisplay->apply(ReadScriptChoice(copy));
     clearModifiedMarks();
     setWindowTitle(m_applicationTitle);
     restoreReadingPosition(settings);
@@ -273,7 +274,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::onFirstShow() {
     onRefreshBookmarks();
-    syncScriptNotice(); // a 显示 choice the missing dictionaries cannot show
+    m_scriptDisplay->windowShown();
     // The restored entry was selected before the list had its size; bring it
     // to the middle once the list is laid out.
     QTimer::singleShot(0, this, [this] {
@@ -445,7 +446,7 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     }
     m_model.FinishCategorySelection();
     clearModifiedMarks();
-    syncScriptNotice();         // 编辑时显示原文 belongs to a category in read-write mode
+    m_scriptDisplay->syncNotice(); // 编辑时显示原文 belongs to a category in read-write mode
     emit libraryStateChanged(); // the library shown before took its history with it
     if (contents.reportSkipped) {
         m_services.prompts.information(SkippedNamesMessage(
@@ -622,6 +623,10 @@ void MainWindow::showListingProgress(const QString& title) {
 void MainWindow::showProgress(const QString& text) {
     m_clearStatus.stop();
     showStatus(text);
+}
+
+const ShownScript& MainWindow::shownScript() const {
+    return m_scriptDisplay->shownScript();
 }
 
 bool MainWindow::searchRunning() const {

@@ -46,6 +46,7 @@ class FindDialog;
 class PaneFonts;
 class ReplaceDialog;
 class RowDragController;
+class ScriptDisplay;
 class SearchView;
 struct SearchPanelHost;
 
@@ -336,39 +337,11 @@ public:
     bool searchRunning() const;
     SearchView& searchView() { return *m_searchView; }
 
-    // The 显示 choice: the script titles, names and read-only texts are shown
-    // in (mainwindowscript.cpp).
-    const ShownScript& shownScript() const { return m_shownScript; }
-    /// Makes `choice` the 显示 choice: checks its item, records SET/XianShi
-    /// and shows the titles, the names, the heading and (unless they are
-    /// being edited) the panes in its script.
-    void changeScriptChoice(ScriptChoice choice);
-
-private:
-    void connectScriptHandlers();
-    void onScriptItemTriggered(QAction* item);
-    /// Puts `choice` in force without recording it (start-up).
-    void applyScriptChoice(ScriptChoice choice);
-    /// `texts` as the panes show them now.
-    PaneTexts shownPaneTexts(const PaneTexts& texts) const;
-    /// Shows the entry shown once more, in the script now in force, keeping
-    /// the caret and the scrolling; only when the panes hold no edit.
-    void reshowPaneTexts();
-    /// The heading for `row` of the entry list (-1: the preface, headed by
-    /// the library's name; below -1: none), with the byline of `note`.
-    void showHeading(int row, std::u16string_view note);
-    /// The heading again, in the script now in force.
-    void refreshHeading();
-    /// 编辑时显示原文 in the status bar while read-write mode shows the
-    /// panes' stored text under a converting choice; the missing
-    /// dictionaries once.
-    void syncScriptNotice();
-
-    ShownScript m_shownScript;
-    /// What the heading was made of, kept to show it again in another script.
-    int m_headingRow = -2;
-    std::u16string m_headingNote;
-    bool m_scriptErrorReported = false;
+    // The 显示 choice (scriptdisplay.h).
+    const ShownScript& shownScript() const;
+    ScriptDisplay& scriptDisplay() { return *m_scriptDisplay; }
+    /// Sets a pane's text as the panes show text (line spacing, no marks).
+    void setPaneText(QTextEdit* pane, const std::u16string& text);
 
 signals:
     /// Every text shown in the status bar's message panel, progress included.
@@ -422,7 +395,6 @@ private:
     void onLibrarySelected(int index);
     void onPageArrowsReleased(int position);
     void finishListing();
-    void setPaneText(QTextEdit* pane, const std::u16string& text);
     void setPanesWritable(bool writable);
     void setModeSelector(int index);
     void setEntryCommandsForCategory(bool category);
@@ -465,6 +437,7 @@ private:
     MainWindowUi m_ui;
     TitleListModel m_titles;
     SearchView* m_searchView = nullptr;
+    ScriptDisplay* m_scriptDisplay = nullptr;
     QString m_applicationTitle;
     Skin m_skin = Skin::HanFeng;
     /// Name shown in the library selector the last time a library was chosen.

@@ -106,7 +106,7 @@ FindOptions MainWindow::findOptions(FindOptions dialogOptions) const {
     // Panes shown in another script than stored are searched on folded text
     // too, so a term typed as stored or as shown finds what is shown.
     dialogOptions.foldScripts =
-        m_ui.searchPanel->foldScripts() || (panesShowConverted() && m_shownScript.converting());
+        m_ui.searchPanel->foldScripts() || (panesShowConverted() && shownScript().converting());
     return dialogOptions;
 }
 

@@ -11,6 +11,7 @@
 #include "workbench/bookmarks.h"
 #include "workbench/controls.h"
 #include "workbench/mainwindow.h"
+#include "workbench/scriptdisplay.h"
 #include "workbench/searchview.h"
 
 #include <QAbstractItemView>
@@ -120,6 +121,10 @@ void MainWindow::selectInMainText(int start, int length) {
     cursor.setPosition(int(std::clamp<long long>(from + (long long)length, 0, end)),
                        QTextCursor::KeepAnchor);
     m_ui.mainText->setTextCursor(cursor);
+}
+
+bool MainWindow::panesShowConverted() const {
+    return m_model.mode() == Mode::ReadOnly || !IsCategory(m_model.currentCategory());
 }
 
 void MainWindow::resetScrollBars() {
@@ -283,15 +288,15 @@ void MainWindow::switchMode(int index) {
         m_settings.SettingsAccess("d", kSetSection, "ZhiDu");
         setPanesWritable(false);
         // Stored by now: the panes may show the 显示 script again.
-        reshowPaneTexts();
-        syncScriptNotice();
+        m_scriptDisplay->reshowPaneTexts();
+        m_scriptDisplay->syncNotice();
     } else if (index == 1) {
         m_model.setMode(Mode::ReadWrite);
         m_ui.actionReadWrite->setChecked(true);
         m_settings.SettingsAccess("w", kSetSection, "ZhiDu", "1");
         // The stored text goes into the panes before they can be edited.
-        reshowPaneTexts();
-        syncScriptNotice();
+        m_scriptDisplay->reshowPaneTexts();
+        m_scriptDisplay->syncNotice();
         updatePaneWritability();
     }
 }
@@ -322,10 +327,10 @@ void MainWindow::showTexts(const PaneTexts& texts, int row) {
     // Converted only where the panes cannot be edited (panesShowConverted):
     // an editable pane holds the stored text, so storing it stores no
     // conversion.
-    const PaneTexts shown = shownPaneTexts(texts);
+    const PaneTexts shown = m_scriptDisplay->shownPaneTexts(texts);
     setPaneText(m_ui.mainText, shown.mainText);
     setPaneText(m_ui.noteText, shown.note);
-    showHeading(row, texts.note);
+    m_scriptDisplay->showHeading(row, texts.note);
 }
 
 void MainWindow::clearPanes() {

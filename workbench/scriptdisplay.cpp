@@ -1,10 +1,7 @@
-// The main window's 显示 choice (设置 ▸ 显示: 原文, 简体, 繁体): the entry
-// list's titles, the library selector's names, the heading above the main
-// text and the panes' texts while they cannot be edited are shown in the
-// script chosen. What is stored never changes: conversion runs only on the
-// way to the screen, and wherever the window reads text back (storing a
-// pane's edits, renaming, the catalog) it reads stored text, because a pane
-// that can be edited always shows the stored text.
+// The 显示 choice: the titles, names, heading and read-only panes shown in
+// the script chosen (see scriptdisplay.h).
+#include "workbench/scriptdisplay.h"
+
 #include "platform/qtstrings.h"
 #include "workbench/entrybyline.h"
 #include "workbench/entryheading.h"
@@ -23,8 +20,10 @@
 
 namespace workbench {
 
-void MainWindow::connectScriptHandlers() {
-    connect(m_ui.scriptGroup, &QActionGroup::triggered, this, &MainWindow::onScriptItemTriggered);
+ScriptDisplay::ScriptDisplay(MainWindow& window)
+    : QObject(&window), m_window(window), m_ui(window.ui()), m_model(window.model()),
+      m_titles(window.titles()) {
+    connect(m_ui.scriptGroup, &QActionGroup::triggered, this, &ScriptDisplay::onItemTriggered);
     // A renamed entry, or rows listed anew: the heading follows its title.
     connect(&m_titles, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& first, const QModelIndex& last) {
@@ -34,24 +33,25 @@ void MainWindow::connectScriptHandlers() {
             });
 }
 
-void MainWindow::onScriptItemTriggered(QAction* item) {
+void ScriptDisplay::onItemTriggered(QAction* item) {
     const ScriptChoice choice = item == m_ui.actionShowSimplified    ? ScriptChoice::Simplified
                                 : item == m_ui.actionShowTraditional ? ScriptChoice::Traditional
                                                                      : ScriptChoice::Original;
-    changeScriptChoice(choice);
+    change(choice);
 }
 
-void MainWindow::changeScriptChoice(ScriptChoice choice) {
-    applyScriptChoice(choice);
+void ScriptDisplay::change(ScriptChoice choice) {
+    apply(choice);
     // Kept for the next start; when it cannot be written the choice still
     // applies for this run.
     try {
-        m_settings.SettingsAccess("w", kSetSection, kScriptChoiceKey, ScriptChoiceSetting(choice));
+        m_window.settings().SettingsAccess("w", kSetSection, kScriptChoiceKey,
+                                           ScriptChoiceSetting(choice));
     } catch (const std::exception&) {
     }
 }
 
-void MainWindow::applyScriptChoice(ScriptChoice choice) {
+void ScriptDisplay::apply(ScriptChoice choice) {
     QAction* items[] = {m_ui.actionShowOriginal, m_ui.actionShowSimplified,
                         m_ui.actionShowTraditional};
     items[int(choice)]->setChecked(true);
@@ -62,28 +62,24 @@ void MainWindow::applyScriptChoice(ScriptChoice choice) {
         shown = m_shownScript.shortTextFunction();
     }
     m_titles.setShownTitle(shown);
-    m_searchView->results().setShownText(shown);
+    m_window.searchView().results().setShownText(shown);
     m_ui.librarySelector->setShownText(shown);
     refreshHeading();
     reshowPaneTexts();
-    syncScriptNotice();
+    syncNotice();
 }
 
-bool MainWindow::panesShowConverted() const {
-    return m_model.mode() == Mode::ReadOnly || !IsCategory(m_model.currentCategory());
-}
-
-PaneTexts MainWindow::shownPaneTexts(const PaneTexts& texts) const {
-    if (!panesShowConverted() || !m_shownScript.converting()) {
+PaneTexts ScriptDisplay::shownPaneTexts(const PaneTexts& texts) const {
+    if (!m_window.panesShowConverted() || !m_shownScript.converting()) {
         return texts;
     }
     return {m_shownScript.text(texts.mainText), m_shownScript.text(texts.note)};
 }
 
-void MainWindow::reshowPaneTexts() {
+void ScriptDisplay::reshowPaneTexts() {
     // Only text no one is editing is shown again: a modified pane keeps its
     // edit (read-write mode never converts, so it needs no new text).
-    if (m_loading || m_ui.mainText->document()->isModified() ||
+    if (m_window.isLoading() || m_ui.mainText->document()->isModified() ||
         m_ui.noteText->document()->isModified()) {
         return;
     }
@@ -93,8 +89,8 @@ void MainWindow::reshowPaneTexts() {
             return; // the panes are empty
         }
         texts = m_model.EntryTexts(m_model.entryIndex());
-    } else if (m_shownRow >= 0) {
-        texts = m_model.ResultTexts(m_shownRow);
+    } else if (m_window.shownRow() >= 0) {
+        texts = m_model.ResultTexts(m_window.shownRow());
     } else {
         return;
     }
@@ -118,26 +114,26 @@ void MainWindow::reshowPaneTexts() {
     const PanePlace main = placeOf(m_ui.mainText);
     const PanePlace note = placeOf(m_ui.noteText);
     const PaneTexts shown = shownPaneTexts(texts);
-    setPaneText(m_ui.mainText, shown.mainText);
-    setPaneText(m_ui.noteText, shown.note);
+    m_window.setPaneText(m_ui.mainText, shown.mainText);
+    m_window.setPaneText(m_ui.noteText, shown.note);
     restore(m_ui.mainText, main);
     restore(m_ui.noteText, note);
 }
 
-void MainWindow::showHeading(int row, std::u16string_view note) {
+void ScriptDisplay::showHeading(int row, std::u16string_view note) {
     m_headingRow = row;
     m_headingNote.assign(note);
     refreshHeading();
 }
 
-void MainWindow::refreshHeading() {
+void ScriptDisplay::refreshHeading() {
     QString title;
     QString byline;
     if (m_headingRow == -1) {
         title = SelectedLibraryName(m_ui.librarySelector);
     } else if (!IsCategory(m_model.currentCategory())) {
         // The search view: the row is a result.
-        const SearchResultModel& results = m_searchView->results();
+        const SearchResultModel& results = m_window.searchView().results();
         if (m_headingRow >= 0 && m_headingRow < results.rowCount()) {
             title = platform::FromStored(results.hit(m_headingRow).title);
             byline = platform::FromU16(FormatByline(ReadByline(m_headingNote)));
@@ -149,17 +145,22 @@ void MainWindow::refreshHeading() {
     m_ui.entryHeading->setHeading(m_shownScript.shortText(title), m_shownScript.shortText(byline));
 }
 
-void MainWindow::syncScriptNotice() {
+void ScriptDisplay::syncNotice() {
     const bool chosen = m_shownScript.choice() != ScriptChoice::Original;
     m_ui.scriptNotice->setVisible(chosen && m_shownScript.converting() &&
                                   m_model.mode() == Mode::ReadWrite &&
                                   IsCategory(m_model.currentCategory()));
     // Said once the window is on screen, after start-up's own status texts.
-    if (chosen && !m_shownScript.converting() && !m_scriptErrorReported && m_shown) {
-        m_scriptErrorReported = true;
-        showFeedback(QString::fromStdString(storage::ScriptSupportError()) +
-                     QStringLiteral("；按原文显示"));
+    if (chosen && !m_shownScript.converting() && !m_errorReported && m_onScreen) {
+        m_errorReported = true;
+        m_window.showFeedback(QString::fromStdString(storage::ScriptSupportError()) +
+                              QStringLiteral("；按原文显示"));
     }
+}
+
+void ScriptDisplay::windowShown() {
+    m_onScreen = true;
+    syncNotice(); // a 显示 choice the missing dictionaries cannot show
 }
 
 } // namespace workbench
