@@ -12,7 +12,9 @@
 #include "storage/catalog.h"
 #include "storage/errors.h"
 #include "storage/librarylayout.h"
+#include "storage/textcodec.h"
 #include "workbench/appearance.h"
+#include "workbench/browsesettings.h"
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
 #include "workbench/entryfilterbar.h"
@@ -105,6 +107,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     m_clearStatus.setInterval(kStatusClearMs);
     connect(&m_clearStatus, &QTimer::timeout, m_ui.messagePanel, &QLabel::clear);
     ApplyFonts(this, m_ui);
+    m_browseSettings = new BrowseSettings(*this); // the panes' fonts as applied
     connectHandlers();
     startUp();
 }
@@ -174,7 +177,22 @@ void MainWindow::connectHandlers() {
     connectFindAndBookmarkHandlers();
     connectLibraryHandlers();
     connectLookHandlers();
-    connectBrowseHandlers();
+    m_ui.entryFilterBar->attach(
+        m_ui.entryList,
+        [this] {
+            // The titles as stored, so the filter finds a title whatever
+            // script the list shows it in.
+            std::vector<std::u16string> titles;
+            if (IsCategory(m_model.currentCategory()) && m_model.libraryLoaded()) {
+                const storage::Lines& stored = m_model.Titles();
+                titles.reserve(stored.size());
+                for (const std::string& title : stored) {
+                    titles.push_back(storage::DecodeGb18030(title));
+                }
+            }
+            return titles;
+        },
+        [this] { return m_ui.searchPanel->foldScripts(); });
 
     connect(m_ui.librarySelector, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
@@ -205,7 +223,7 @@ void MainWindow::startUp() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const StartupSettings settings = ReadStartupSettings(copy, DefaultWindowSize(workArea.width()));
-    restoreBrowseSettings(copy);
+    m_browseSettings->restore(copy);
 
     m_skin = settings.skin;
     QAction* skinItems[] = {m_ui.actionSkinHanFeng, m_ui.actionSkinHuiHuang, m_ui.actionSkinDanYa,
@@ -306,7 +324,7 @@ void MainWindow::onClose(QCloseEvent* event) {
     // be kept, but not worth keeping the user from closing the window.
     guarded([this] {
         storage::IniFile copy = m_settings.Load();
-        storeBrowseSettings(copy);
+        m_browseSettings->store(copy);
         ExitState state;
         state.categoryShown = IsCategory(m_model.currentCategory());
         const QTextCursor cursor = m_ui.mainText->textCursor();
@@ -366,7 +384,7 @@ void MainWindow::syncCategoryButtons() {
 
 void MainWindow::selectCategory(QAbstractButton* button, int number) {
     m_ui.searchPanel->abandon();
-    rememberPlace(); // the category left opens there again
+    m_browseSettings->rememberPlace(); // the category left opens there again
     platform::WaitCursor wait;
     saveLibrary();
     button->setChecked(true); // in the group: every other button is released
@@ -455,6 +473,15 @@ void MainWindow::selectCategory(QAbstractButton* button, int number) {
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+std::pair<int, int> MainWindow::openingPlace(int number, const std::vector<std::string>& names) {
+    if (m_requestedLibraryRow) {
+        const int row = *m_requestedLibraryRow;
+        m_requestedLibraryRow.reset();
+        return {row >= 0 && row < int(names.size()) ? row : -1, -1};
+    }
+    return m_browseSettings->openingPlace(number, names);
 }
 
 void MainWindow::setEntryCommandsForCategory(bool category) {
@@ -627,6 +654,10 @@ void MainWindow::showProgress(const QString& text) {
 
 const ShownScript& MainWindow::shownScript() const {
     return m_scriptDisplay->shownScript();
+}
+
+PaneFonts& MainWindow::paneFonts() {
+    return m_browseSettings->paneFonts();
 }
 
 bool MainWindow::searchRunning() const {

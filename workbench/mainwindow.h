@@ -42,6 +42,7 @@ class Prompts;
 
 namespace workbench {
 
+class BrowseSettings;
 class FindDialog;
 class PaneFonts;
 class ReplaceDialog;
@@ -303,29 +304,16 @@ private:
     QColor m_textBackground = Qt::black;
 
 public:
-    // Browsing (mainwindowbrowse.cpp): the title filter, the place kept per
-    // category, the fonts and zoom of the panes and the column widths.
-    void onZoomIn();
-    void onZoomOut();
-    void onZoomReset();
+    /// The fonts and zoom of the panes (browsesettings.h).
+    PaneFonts& paneFonts();
 
 private:
-    void connectBrowseHandlers();
-    /// Start-up: the places per category, the fonts, zoom and widths.
-    void restoreBrowseSettings(const storage::IniFile& settings);
-    /// Exit: the same into the settings' copy.
-    void storeBrowseSettings(storage::IniFile& settings);
-    /// The category shown keeps the library and entry it shows now.
-    void rememberPlace();
     /// The library row (-1: the first) and entry row (-1: the preface) at
-    /// which category `number`, listing `names`, opens.
+    /// which category `number`, listing `names`, opens: the row asked for
+    /// by start-up or a bookmark, else the place kept for the category.
     std::pair<int, int> openingPlace(int number, const std::vector<std::string>& names);
-    /// Wide enough for a volume's name ("全唐诗·第001册") with the arrows.
-    int defaultLibraryColumnWidth() const;
-    void showZoom(int zoom);
 
-    CategoryPlaces m_places;
-    PaneFonts* m_paneFonts = nullptr;
+    BrowseSettings* m_browseSettings = nullptr;
     /// A library row asked for by start-up or a bookmark before it selects a
     /// category: that category opens there instead of at its kept place.
     std::optional<int> m_requestedLibraryRow;

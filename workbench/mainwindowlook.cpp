@@ -87,11 +87,11 @@ void ChooseFont(QWidget* owner, PaneFonts& fonts, QTextEdit* pane) {
 } // namespace
 
 void MainWindow::onMainTextFont() {
-    ChooseFont(this, *m_paneFonts, m_ui.mainText);
+    ChooseFont(this, paneFonts(), m_ui.mainText);
 }
 
 void MainWindow::onNoteFont() {
-    ChooseFont(this, *m_paneFonts, m_ui.noteText);
+    ChooseFont(this, paneFonts(), m_ui.noteText);
 }
 
 void MainWindow::onTextBackground() {

@@ -1,16 +1,16 @@
-// The main window: browsing comfort. The title filter above the entry list,
-// the place kept per category (the library and entry a category shows again
-// when its button is clicked), the fonts and zoom of the text panes and the
-// widths of the library column and the note panel, kept in the settings file.
+// The place kept per category, the panes' fonts and zoom and the column
+// widths (see browsesettings.h).
+#include "workbench/browsesettings.h"
+
 #include "platform/qtstrings.h"
 #include "storage/textcodec.h"
 #include "workbench/controls.h"
 #include "workbench/entryfilterbar.h"
 #include "workbench/libraryselector.h"
 #include "workbench/mainwindow.h"
-#include "workbench/searchview.h"
 #include "workbench/panefonts.h"
 #include "workbench/searchpanel.h"
+#include "workbench/searchview.h"
 #include "workbench/viewpreferences.h"
 
 #include <QAction>
@@ -33,54 +33,30 @@ constexpr int kDefaultNotePanelWidth = 160;
 
 } // namespace
 
-void MainWindow::connectBrowseHandlers() {
-    m_ui.entryFilterBar->attach(
-        m_ui.entryList,
-        [this] {
-            // The titles as stored, so the filter finds a title whatever
-            // script the list shows it in.
-            std::vector<std::u16string> titles;
-            if (IsCategory(m_model.currentCategory()) && m_model.libraryLoaded()) {
-                const storage::Lines& stored = m_model.Titles();
-                titles.reserve(stored.size());
-                for (const std::string& title : stored) {
-                    titles.push_back(storage::DecodeGb18030(title));
-                }
-            }
-            return titles;
-        },
-        [this] { return m_ui.searchPanel->foldScripts(); });
-
+BrowseSettings::BrowseSettings(MainWindow& window)
+    : QObject(&window), m_window(window), m_ui(window.ui()), m_model(window.model()) {
     m_paneFonts = new PaneFonts(m_ui.mainText, m_ui.noteText, this);
-    bind({m_ui.actionZoomIn}, &MainWindow::onZoomIn);
-    bind({m_ui.actionZoomOut}, &MainWindow::onZoomOut);
-    bind({m_ui.actionZoomReset}, &MainWindow::onZoomReset);
-    connect(m_paneFonts, &PaneFonts::zoomChanged, this, &MainWindow::showZoom);
+    const CommandRunner& commands = window.commands();
+    commands.bind({m_ui.actionZoomIn},
+                  [this] { m_paneFonts->setZoom(ZoomedIn(m_paneFonts->zoom())); });
+    commands.bind({m_ui.actionZoomOut},
+                  [this] { m_paneFonts->setZoom(ZoomedOut(m_paneFonts->zoom())); });
+    commands.bind({m_ui.actionZoomReset}, [this] { m_paneFonts->setZoom(kDefaultZoom); });
+    connect(m_paneFonts, &PaneFonts::zoomChanged, this, &BrowseSettings::showZoom);
 }
 
 // ---- Zoom ---------------------------------------------------------------------
 
-void MainWindow::onZoomIn() {
-    m_paneFonts->setZoom(ZoomedIn(m_paneFonts->zoom()));
-}
-
-void MainWindow::onZoomOut() {
-    m_paneFonts->setZoom(ZoomedOut(m_paneFonts->zoom()));
-}
-
-void MainWindow::onZoomReset() {
-    m_paneFonts->setZoom(kDefaultZoom);
-}
-
-void MainWindow::showZoom(int zoom) {
-    if (m_shown) {
-        showFeedback(QStringLiteral("文字大小：%1%").arg(zoom));
+void BrowseSettings::showZoom(int zoom) {
+    // Not for the zoom restored at start-up.
+    if (m_window.isVisible()) {
+        m_window.showFeedback(QStringLiteral("文字大小：%1%").arg(zoom));
     }
 }
 
 // ---- Places -------------------------------------------------------------------
 
-void MainWindow::rememberPlace() {
+void BrowseSettings::rememberPlace() {
     const int category = m_model.currentCategory();
     if (!IsCategory(category) || m_ui.librarySelector->currentIndex() < 0) {
         return;
@@ -89,12 +65,8 @@ void MainWindow::rememberPlace() {
                                  m_model.libraryLoaded() ? m_model.entryIndex() : -1});
 }
 
-std::pair<int, int> MainWindow::openingPlace(int number, const std::vector<std::string>& names) {
-    if (m_requestedLibraryRow) {
-        const int row = *m_requestedLibraryRow;
-        m_requestedLibraryRow.reset();
-        return {row >= 0 && row < int(names.size()) ? row : -1, -1};
-    }
+std::pair<int, int> BrowseSettings::openingPlace(int number,
+                                                 const std::vector<std::string>& names) const {
     const CategoryPlace* place = m_places.Find(number);
     const int row = PlaceLibraryRow(place, names);
     return {row, row >= 0 ? place->entry : -1};
@@ -102,12 +74,12 @@ std::pair<int, int> MainWindow::openingPlace(int number, const std::vector<std::
 
 // ---- Settings -----------------------------------------------------------------
 
-int MainWindow::defaultLibraryColumnWidth() const {
+int BrowseSettings::defaultLibraryColumnWidth() const {
     const int text = m_ui.librarySelector->fontMetrics().horizontalAdvance(kWidestUsualName);
     return text + kSelectorChrome + m_ui.pageArrows->sizeHint().width() + kBarMargins;
 }
 
-void MainWindow::restoreBrowseSettings(const storage::IniFile& settings) {
+void BrowseSettings::restore(const storage::IniFile& settings) {
     m_places = CategoryPlaces::Read(settings);
     const ViewPreferences preferences = ReadViewPreferences(settings);
     m_paneFonts->restore(preferences);
@@ -121,7 +93,7 @@ void MainWindow::restoreBrowseSettings(const storage::IniFile& settings) {
     m_ui.textSplitter->setSizes({100000, note});
 }
 
-void MainWindow::storeBrowseSettings(storage::IniFile& settings) {
+void BrowseSettings::store(storage::IniFile& settings) {
     rememberPlace();
     m_places.Write(settings);
     ViewPreferences preferences;
@@ -130,8 +102,8 @@ void MainWindow::storeBrowseSettings(storage::IniFile& settings) {
     const QList<int> text = m_ui.textSplitter->sizes();
     // The search view widens the column for its result rows only; the width
     // kept is the one the titles had.
-    if (m_searchView->titleColumnWidth() > 0 && !column.isEmpty()) {
-        column.first() = m_searchView->titleColumnWidth();
+    if (m_window.searchView().titleColumnWidth() > 0 && !column.isEmpty()) {
+        column.first() = m_window.searchView().titleColumnWidth();
     }
     // A width left as it was is not kept, so a later default applies.
     if (!column.isEmpty() && column.first() != defaultLibraryColumnWidth()) {
