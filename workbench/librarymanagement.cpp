@@ -40,6 +40,16 @@ bool CatalogListsName(const std::filesystem::path& categoryFolder, std::string_v
                                    name);
 }
 
+bool LibraryNameTaken(const std::vector<std::string>& listed,
+                      const std::filesystem::path& categoryFolder, std::string_view name) {
+    for (const std::string& item : listed) {
+        if (SameLibraryName(item, name)) {
+            return true;
+        }
+    }
+    return CatalogListsName(categoryFolder, name);
+}
+
 bool CreateLibraryFile(const std::filesystem::path& categoryFolder, std::string_view name) {
     storage::CheckLibraryName(name);
     const std::filesystem::path file = storage::LibraryPath(categoryFolder, name);

@@ -22,6 +22,12 @@ bool SameLibraryName(std::string_view a, std::string_view b);
 /// A missing catalog lists nothing.
 bool CatalogListsName(const std::filesystem::path& categoryFolder, std::string_view name);
 
+/// Whether `name` is taken in `categoryFolder`: listed in `listed` (the
+/// library selector's names) or in the catalog. The two agree but for a
+/// catalog write that failed.
+bool LibraryNameTaken(const std::vector<std::string>& listed,
+                      const std::filesystem::path& categoryFolder, std::string_view name);
+
 /// Writes the file of the new library `name` into `categoryFolder`: the
 /// container in the older five-item layout that the first load upgrades.
 /// Returns false, writing nothing, when a file of that name exists. Throws

@@ -1,5 +1,6 @@
 #include "workbench/libraryselector.h"
 
+#include "workbench/controls.h"
 #include "workbench/shownscript.h"
 
 #include <QAbstractItemView>
@@ -7,6 +8,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
 
 namespace workbench {
 
@@ -119,6 +124,38 @@ void LibrarySelector::focusOutEvent(QFocusEvent* event) {
 
 QString SelectedLibraryName(const QComboBox* selector) {
     return selector->itemText(selector->currentIndex());
+}
+
+QStringList SelectorItems(const QComboBox* selector) {
+    QStringList items;
+    for (int row = 0; row < selector->count(); ++row) {
+        items << selector->itemText(row);
+    }
+    return items;
+}
+
+std::vector<std::string> SelectorNames(const QComboBox* selector) {
+    std::vector<std::string> names;
+    for (const QString& item : SelectorItems(selector)) {
+        names.push_back(item.toStdString());
+    }
+    return names;
+}
+
+void SetSelectorNames(QComboBox* selector, PageArrows* arrows, const QStringList& names,
+                      int current) {
+    {
+        const QSignalBlocker blocker(selector);
+        selector->clear();
+        selector->addItems(names);
+        selector->setCurrentIndex(current);
+    }
+    selector->view()->setMinimumWidth(selector->view()->sizeHintForColumn(0) +
+                                      selector->view()->verticalScrollBar()->sizeHint().width() +
+                                      8);
+    arrows->setMaximum(int(names.size()) - 1);
+    arrows->setPosition(std::max(current, 0));
+    selector->update();
 }
 
 } // namespace workbench

@@ -11,10 +11,14 @@
 #pragma once
 
 #include <QComboBox>
+#include <QStringList>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace workbench {
 
+class PageArrows;
 class ShownTextDelegate;
 
 class LibrarySelector final : public QComboBox {
@@ -52,5 +56,14 @@ private:
 /// The name of the library chosen in `selector`: its selected item, never
 /// the text being typed into it (empty when none is selected).
 QString SelectedLibraryName(const QComboBox* selector);
+
+/// The items of `selector`, in its order.
+QStringList SelectorItems(const QComboBox* selector);
+/// The same as the catalog stores them (UTF-8).
+std::vector<std::string> SelectorNames(const QComboBox* selector);
+/// `selector` := `names` with row `current` selected, without loading
+/// anything (no signal is sent); `arrows` follow.
+void SetSelectorNames(QComboBox* selector, PageArrows* arrows, const QStringList& names,
+                      int current);
 
 } // namespace workbench

@@ -17,11 +17,17 @@
 #include "workbench/browsesettings.h"
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/datasetimportcommand.h"
+#include "workbench/ebookexportcommand.h"
 #include "workbench/entryfilterbar.h"
+#include "workbench/helpcommands.h"
+#include "workbench/librarycommands.h"
 #include "workbench/libraryselector.h"
+#include "workbench/lookcommands.h"
 #include "workbench/scriptdisplay.h"
 #include "workbench/searchpanel.h"
 #include "workbench/searchview.h"
+#include "workbench/transfercommands.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -122,6 +128,16 @@ QAbstractButton* MainWindow::categoryButton(int number) const {
     return m_ui.categoryBar->button(number);
 }
 
+platform::FileDialogs& MainWindow::fileDialogs() {
+    if (m_services.fileDialogs != nullptr) {
+        return *m_services.fileDialogs;
+    }
+    if (!m_screenDialogs) {
+        m_screenDialogs = std::make_unique<platform::QtFileDialogs>(this);
+    }
+    return *m_screenDialogs;
+}
+
 void MainWindow::connectHandlers() {
     connect(m_ui.categoryBar, &CategoryBar::categoryClicked, this,
             [this](int number) { onCategoryClicked(categoryButton(number)); });
@@ -141,8 +157,6 @@ void MainWindow::connectHandlers() {
             &MainWindow::onModeSelectorChanged);
     connect(m_ui.modeGroup, &QActionGroup::triggered, this, &MainWindow::onModeItemTriggered);
     bind({m_ui.actionRefreshBookmarks}, &MainWindow::onRefreshBookmarks);
-    bind({m_ui.actionHelp}, &MainWindow::onHelp);
-    bind({m_ui.actionExportEbook}, &MainWindow::onExportEbook);
     for (QAction* edit : {m_ui.actionUndoTyping, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
                           m_ui.actionDelete, m_ui.actionSelectAll}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
@@ -175,8 +189,12 @@ void MainWindow::connectHandlers() {
     connectEntryHandlers();
     connectUndoHandlers();
     connectFindAndBookmarkHandlers();
-    connectLibraryHandlers();
-    connectLookHandlers();
+    m_libraryCommands = new LibraryCommands(*this);
+    m_transferCommands = new TransferCommands(*this);
+    m_datasetImport = new DatasetImportCommand(*this);
+    m_ebookExport = new EbookExportCommand(*this);
+    m_lookCommands = new LookCommands(*this);
+    m_helpCommands = new HelpCommands(*this);
     m_ui.entryFilterBar->attach(
         m_ui.entryList,
         [this] {
@@ -225,11 +243,7 @@ void MainWindow::startUp() {
     const StartupSettings settings = ReadStartupSettings(copy, DefaultWindowSize(workArea.width()));
     m_browseSettings->restore(copy);
 
-    m_skin = settings.skin;
-    QAction* skinItems[] = {m_ui.actionSkinHanFeng, m_ui.actionSkinHuiHuang, m_ui.actionSkinDanYa,
-                            m_ui.actionSkinGuangHui};
-    skinItems[int(m_skin)]->setChecked(true);
-    ApplySkin(this, m_ui, m_skin);
+    m_lookCommands->applySkin(settings.skin);
 
     resize(settings.size.width, settings.size.height);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), workArea));
@@ -244,7 +258,7 @@ void MainWindow::startUp() {
     setWindowTitle(m_applicationTitle);
     restoreReadingPosition(settings);
     clearModifiedMarks();
-    suggestDatasetImport();
+    m_datasetImport->suggestImport();
 }
 
 void MainWindow::restoreReadingPosition(const StartupSettings& settings) {

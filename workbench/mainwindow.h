@@ -16,9 +16,7 @@
 #include "workbench/titlelist.h"
 #include "workbench/workbenchmodel.h"
 
-#include <QDialog>
 #include <QMainWindow>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <filesystem>
@@ -43,12 +41,18 @@ class Prompts;
 namespace workbench {
 
 class BrowseSettings;
+class DatasetImportCommand;
+class EbookExportCommand;
 class FindDialog;
+class HelpCommands;
+class LibraryCommands;
+class LookCommands;
 class PaneFonts;
 class ReplaceDialog;
 class RowDragController;
 class ScriptDisplay;
 class SearchView;
+class TransferCommands;
 struct SearchPanelHost;
 
 /// What the window needs from outside.
@@ -101,6 +105,7 @@ public:
     bool isLoading() const { return m_loading; }
     /// The name of the library shown (as the selector lists it).
     const QString& shownLibrary() const { return m_shownLibrary; }
+    void setShownLibrary(const QString& name) { m_shownLibrary = name; }
     /// Row of the entry list whose texts the panes show (-1: preface or none).
     int shownRow() const { return m_shownRow; }
     void setShownRow(int row) { m_shownRow = row; }
@@ -169,6 +174,8 @@ public:
     /// The entry list's current row became `row`: shows its entry, unless a
     /// load or a quiet change runs, or it is shown already.
     void onEntryRowActivated(int row);
+    /// The skins, fonts and colours (the skin in force: skin()).
+    LookCommands& lookCommands() { return *m_lookCommands; }
 
     // Entry editing (mainwindowentries.cpp). addEntry appends an entry titled
     // `titleOrPath`, or, with `isTextFile`, one read from that text file.
@@ -245,63 +252,6 @@ public:
     void onMainMarginClicked();
     void onNoteMarginClicked();
     void onRefreshBookmarks();
-    void onSkinHanFeng();
-    void onHelp();
-    /// Readme.txt in a read-only window of the program's own, for a desktop
-    /// that cannot open it.
-    void showHelpText(const std::filesystem::path& readme);
-    /// 导出库为电子书...: the export dialog (mainwindowebook.cpp).
-    void onExportEbook();
-
-    // Library management, import and export (mainwindowlibrary.cpp,
-    // mainwindowtransfer.cpp). Each command keeps the library files of the
-    // category, its catalog and the library selector in step.
-    void onNewLibrary();
-    void onRenameLibrary();
-    void onDeleteLibrary();
-    void onSortLibraries();
-    void onImportLibraries();
-    void onExportLibrary();
-    void onImportTextFiles();
-    void onSaveAsText();
-    /// 导入诗词数据集... (mainwindowdataset.cpp).
-    void onImportDataset();
-    /// At start: a status-bar hint to import the poems when the collection
-    /// holds no library at all.
-    void suggestDatasetImport();
-
-private:
-    void connectLibraryHandlers();
-    /// The items of the library selector, in its order.
-    QStringList selectorItems() const;
-    /// The same as the catalog stores them (UTF-8).
-    std::vector<std::string> selectorNames() const;
-    /// The library selector := `names` with row `current` selected, without
-    /// loading anything; the page arrows follow.
-    void setSelectorNames(const QStringList& names, int current);
-    /// The catalog of the category shown := the selector's names.
-    void rewriteCatalog();
-    std::unique_ptr<platform::FileDialogs> m_screenDialogs;
-
-public:
-    // Appearance, about box and help (mainwindowlook.cpp).
-    void onSkinHuiHuang();
-    void onSkinDanYa();
-    void onSkinGuangHui();
-    /// Changes the skin: checks its 界面 item, applies it to every window,
-    /// colours libraryBar and records SET/JM (deleted for 汉风).
-    void changeSkin(Skin skin);
-    Skin skin() const { return m_skin; }
-    void onMainTextFont();
-    void onNoteFont();
-    void onTextBackground();
-    void onAbout();
-    void onIntroduction();
-
-private:
-    void connectLookHandlers();
-    /// The colour chosen last in 改变文本背景色 (black before the first choice).
-    QColor m_textBackground = Qt::black;
 
 public:
     /// The fonts and zoom of the panes (browsesettings.h).
@@ -427,7 +377,6 @@ private:
     SearchView* m_searchView = nullptr;
     ScriptDisplay* m_scriptDisplay = nullptr;
     QString m_applicationTitle;
-    Skin m_skin = Skin::HanFeng;
     /// Name shown in the library selector the last time a library was chosen.
     QString m_shownLibrary;
     /// Row of the entry list whose texts the panes show (-1: preface or none).
@@ -436,7 +385,16 @@ private:
     bool m_selectingRow = false;
     bool m_closeRequested = false;
     bool m_shown = false;
-    QPointer<QDialog> m_helpWindow;
+    /// The file dialogs on screen, made on first use without the services'.
+    std::unique_ptr<platform::FileDialogs> m_screenDialogs;
+    // The commands of the 文件, 编辑, 设置, 界面 and 帮助 menus, children of
+    // the window.
+    LibraryCommands* m_libraryCommands = nullptr;
+    TransferCommands* m_transferCommands = nullptr;
+    DatasetImportCommand* m_datasetImport = nullptr;
+    EbookExportCommand* m_ebookExport = nullptr;
+    LookCommands* m_lookCommands = nullptr;
+    HelpCommands* m_helpCommands = nullptr;
     QTimer m_clearStatus;
 
     /// Whether a right click on the entry list shows entryMenu.

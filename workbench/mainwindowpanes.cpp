@@ -1,15 +1,15 @@
 // The main window: showing entries, saving and the mode, the text panes,
-// the edit commands, the bookmark menu, help and the window's events.
-#include "platform/desktop.h"
-#include "platform/paths.h"
+// the edit commands, the bookmark menu and the window's events.
 #include "platform/prompts.h"
 #include "platform/qtstrings.h"
 #include "platform/waitcursor.h"
+#include "storage/catalog.h"
 #include "storage/errors.h"
-#include "workbench/aboutdialog.h"
 #include "workbench/appearance.h"
 #include "workbench/bookmarks.h"
 #include "workbench/controls.h"
+#include "workbench/librarymanagement.h"
+#include "workbench/libraryselector.h"
 #include "workbench/mainwindow.h"
 #include "workbench/scriptdisplay.h"
 #include "workbench/searchview.h"
@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
@@ -32,7 +31,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
 
@@ -250,6 +248,65 @@ void MainWindow::resolveChangedLibraryFile(WriteResult result) {
     }
 }
 
+void MainWindow::saveLibraryAsNew() {
+    const auto bracketed = [](const QString& name) {
+        return QStringLiteral("[") + name + QStringLiteral("]");
+    };
+    const std::filesystem::path saved = m_model.libraryPath();
+    const QString base = platform::FromPath(saved.stem());
+    // Proposed: the first of "名（副本）", "名（副本2）", … that is free.
+    QString proposed;
+    for (int number = 1;; ++number) {
+        proposed = base + QStringLiteral("（副本") +
+                   (number > 1 ? QString::number(number) : QString()) + QStringLiteral("）");
+        const std::string utf8 = proposed.toStdString();
+        std::error_code error;
+        if (!LibraryNameTaken(SelectorNames(m_ui.librarySelector), m_model.categoryFolder(),
+                              utf8) &&
+            !std::filesystem::exists(m_model.LibraryFile(utf8), error)) {
+            break;
+        }
+    }
+    const QString name = m_services.prompts.inputBox(m_applicationTitle,
+                                                     QStringLiteral("请输入新库的名称:"), proposed);
+    if (name.isEmpty()) {
+        throw SaveCancelled();
+    }
+    const std::string utf8 = name.toStdString();
+    if (LibraryNameTaken(SelectorNames(m_ui.librarySelector), m_model.categoryFolder(), utf8)) {
+        m_services.prompts.information(QStringLiteral("库 ") + bracketed(name) +
+                                       QStringLiteral(" 已经存在!"));
+        throw SaveCancelled();
+    }
+    if (const auto problem = storage::LibraryNameProblem(utf8)) {
+        m_services.prompts.information(QStringLiteral("“") + name +
+                                       QStringLiteral("”不能作为库名：") +
+                                       QString::fromStdString(*problem));
+        throw SaveCancelled();
+    }
+    if (!m_model.WriteLibraryAs(utf8)) {
+        m_services.prompts.information(QStringLiteral("库文件 ") +
+                                       bracketed(name + QStringLiteral(".qmc")) +
+                                       QStringLiteral(" 已经存在!"));
+        throw SaveCancelled();
+    }
+    // Listed like a library made with 新建库. The selector moves to it only
+    // when it showed the library saved; during a change of library it keeps
+    // the one about to be loaded.
+    QStringList names = SelectorItems(m_ui.librarySelector);
+    const int current = m_ui.librarySelector->currentIndex();
+    const bool showedSaved =
+        current >= 0 &&
+        m_model.LibraryFile(SelectedLibraryName(m_ui.librarySelector).toStdString()) == saved;
+    names << name;
+    SetSelectorNames(m_ui.librarySelector, m_ui.pageArrows, names,
+                     showedSaved ? int(names.size()) - 1 : current);
+    if (showedSaved) {
+        m_shownLibrary = name;
+    }
+    WriteCategoryCatalog(m_model.categoryFolder(), SelectorNames(m_ui.librarySelector));
+}
+
 void MainWindow::syncSaveAction() {
     // Typing not yet stored counts as a change to save: Ctrl+S right after
     // typing stores and writes it.
@@ -422,42 +479,6 @@ void MainWindow::editCommand(QAction* action) {
             line->selectAll();
         }
     }
-}
-
-// ---- Bookmarks menu and help --------------------------------------------------
-
-void MainWindow::onHelp() {
-    const std::filesystem::path readme =
-        platform::ShippedFileFor("Readme.txt", m_services.collectionRoot, m_services.programFolder);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(readme, error)) {
-        return;
-    }
-    // Without a desktop program for it, the program shows the text itself.
-    if (!m_services.desktop.openFile(platform::FromPath(readme))) {
-        guarded([this, &readme] { showHelpText(readme); });
-    }
-}
-
-void MainWindow::showHelpText(const std::filesystem::path& readme) {
-    const QString text = ReadAboutText(readme);
-    if (m_helpWindow == nullptr) {
-        m_helpWindow = new QDialog(this);
-        m_helpWindow->setObjectName(QStringLiteral("helpWindow"));
-        m_helpWindow->setModal(false);
-        auto* view = new QPlainTextEdit(m_helpWindow);
-        view->setObjectName(QStringLiteral("helpText"));
-        view->setReadOnly(true);
-        view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        auto* layout = new QVBoxLayout(m_helpWindow);
-        layout->addWidget(view);
-        m_helpWindow->resize(640, 480);
-    }
-    m_helpWindow->setWindowTitle(QStringLiteral("帮助 - ") + platform::FromPath(readme.filename()));
-    m_helpWindow->findChild<QPlainTextEdit*>(QStringLiteral("helpText"))->setPlainText(text);
-    m_helpWindow->show();
-    m_helpWindow->raise();
-    m_helpWindow->activateWindow();
 }
 
 // ---- Events -------------------------------------------------------------------

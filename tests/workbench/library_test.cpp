@@ -268,6 +268,28 @@ private slots:
         QCOMPARE(catalog(), f.selectorNames());
     }
 
+    // ---- Where the commands apply ---------------------------------------------------
+
+    void libraryCommandsDoNothingInTheSearchView_data() {
+        QTest::addColumn<QString>("item");
+        for (const char* item : {"actionNewLibrary", "actionRenameLibrary", "actionDeleteLibrary",
+                                 "libraryMenuDelete", "actionSortLibraries", "libraryMenuSort"}) {
+            QTest::newRow(item) << QString::fromLatin1(item);
+        }
+    }
+
+    void libraryCommandsDoNothingInTheSearchView() {
+        QFETCH(QString, item);
+        openStandard(1);
+        f.click(workbench::kSearchView);
+        f.action(item.toLatin1().constData())->trigger(); // nothing is asked
+        QVERIFY(f.prompts.calls().isEmpty());
+        QCOMPARE(catalog(), QStringList({"甲库", "乙库", "Tang"}));
+        for (const char* name : {"甲库", "乙库", "Tang"}) {
+            QVERIFY(std::filesystem::exists(file(name)));
+        }
+    }
+
     // ---- Delete ------------------------------------------------------------------
 
     void deleteIsRefusedWithASingleLibrary() {

@@ -153,6 +153,19 @@ TEST_F(LibraryFolder, CatalogHoldsExactlyTheNamesInOrder) {
     EXPECT_FALSE(workbench::CatalogListsName(folder(), "a"));
 }
 
+TEST_F(LibraryFolder, ANameIsTakenWhenTheSelectorOrTheCatalogListsIt) {
+    workbench::WriteCategoryCatalog(folder(), {"甲", "Tang"});
+    const std::vector<std::string> selector{"乙"};
+    EXPECT_TRUE(workbench::LibraryNameTaken(selector, folder(), " 乙 "));
+    // Listed only in the catalog (a catalog write that failed left the two
+    // apart), in another letter case.
+    EXPECT_TRUE(workbench::LibraryNameTaken(selector, folder(), "tang"));
+    EXPECT_FALSE(workbench::LibraryNameTaken(selector, folder(), "丙"));
+    // Without a catalog only the selector's names are taken.
+    EXPECT_FALSE(workbench::LibraryNameTaken(selector, folder() / "empty", "甲"));
+    EXPECT_TRUE(workbench::LibraryNameTaken(selector, folder() / "empty", "乙"));
+}
+
 // ---- Import and export ---------------------------------------------------------
 
 class Transfer : public LibraryFolder {

@@ -8,6 +8,7 @@
 #include "windowfixture.h"
 #include "workbench/aboutdialog.h"
 #include "workbench/appearance.h"
+#include "workbench/lookcommands.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -116,14 +117,14 @@ private slots:
         f.open();
         f.action(qPrintable(item))->trigger();
         QVERIFY(f.action(qPrintable(item))->isChecked());
-        QCOMPARE(int(f.window->skin()), skin);
+        QCOMPARE(int(f.window->lookCommands().skin()), skin);
         QCOMPARE(SettingValue(*f.collection, "JM"), jm);
         QCOMPARE(PixelOf(panel1(), {1, 1}), strip);
 
         QVERIFY(f.close());
         f.open();
         QVERIFY(f.action(qPrintable(item))->isChecked());
-        QCOMPARE(int(f.window->skin()), skin);
+        QCOMPARE(int(f.window->lookCommands().skin()), skin);
         QCOMPARE(PixelOf(panel1(), {1, 1}), strip);
         // The choice survives the exit, which rewrites the whole file.
         QVERIFY(f.close());
@@ -134,7 +135,7 @@ private slots:
         f.collection->writeSettings({{"SET", "JM", "7"}});
         f.open();
         QVERIFY(f.action("actionSkinHanFeng")->isChecked());
-        QCOMPARE(f.window->skin(), Skin::HanFeng);
+        QCOMPARE(f.window->lookCommands().skin(), Skin::HanFeng);
         QCOMPARE(PixelOf(panel1(), {1, 1}), QColor(Qt::white));
         QCOMPARE(SettingValue(*f.collection, "JM"), QStringLiteral("7")); // not rewritten
     }
