@@ -13,9 +13,13 @@
 #include "storage/errors.h"
 #include "storage/librarylayout.h"
 #include "workbench/appearance.h"
+#include "workbench/bookmarkcommands.h"
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
+#include "workbench/entrycommands.h"
 #include "workbench/entryfilterbar.h"
+#include "workbench/entryhistorycommands.h"
+#include "workbench/findcommands.h"
 #include "workbench/libraryselector.h"
 #include "workbench/searchpanel.h"
 
@@ -133,7 +137,6 @@ void MainWindow::connectHandlers() {
     connect(m_ui.modeSelector, &QComboBox::currentIndexChanged, this,
             &MainWindow::onModeSelectorChanged);
     connect(m_ui.modeGroup, &QActionGroup::triggered, this, &MainWindow::onModeItemTriggered);
-    bind({m_ui.actionRefreshBookmarks}, &MainWindow::onRefreshBookmarks);
     bind({m_ui.actionHelp}, &MainWindow::onHelp);
     bind({m_ui.actionExportEbook}, &MainWindow::onExportEbook);
     for (QAction* edit : {m_ui.actionUndoTyping, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
@@ -165,9 +168,10 @@ void MainWindow::connectHandlers() {
     }
     m_ui.mainTextArea->installEventFilter(this);
     m_ui.librarySelector->installEventFilter(this);
-    connectEntryHandlers();
-    connectUndoHandlers();
-    connectFindAndBookmarkHandlers();
+    m_entries = new EntryCommands(*this);
+    new EntryHistoryCommands(*this, *m_entries);
+    m_find = new FindCommands(*this);
+    new BookmarkCommands(*this);
     connectLibraryHandlers();
     connectLookHandlers();
     connectScriptHandlers();
@@ -240,11 +244,7 @@ void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
     button->setChecked(true);
     // The stored reading position names the library to open; the place kept
     // for the category gives way to it.
-    if (p.library >= 0) {
-        m_requestedLibraryRow = p.library;
-    }
-    onCategoryClicked(button);
-    m_requestedLibraryRow.reset();
+    openCategoryAt(button, p.library);
     setModeSelector(settings.readWrite ? 1 : 0);
     if (p.library >= 0 && p.library < m_ui.librarySelector->count()) {
         selectLibraryRow(p.library);
@@ -261,6 +261,18 @@ void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
     }
 }
 
+void MainWindow::openCategoryAt(QAbstractButton* button, int libraryRow) {
+    if (libraryRow >= 0) {
+        m_requestedLibraryRow = libraryRow;
+    }
+    onCategoryClicked(button);
+    m_requestedLibraryRow.reset();
+}
+
+void MainWindow::addEntry(const QString& titleOrPath, bool isTextFile) {
+    m_entries->addEntry(titleOrPath, isTextFile);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
@@ -270,7 +282,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::onFirstShow() {
-    onRefreshBookmarks();
+    // The bookmarks are listed in their menu.
+    emit firstShown();
     syncScriptNotice(); // a 显示 choice the missing dictionaries cannot show
     // The restored entry was selected before the list had its size; bring it
     // to the middle once the list is laid out.

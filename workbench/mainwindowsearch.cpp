@@ -9,7 +9,9 @@
 #include "platform/qtstrings.h"
 #include "storage/textcodec.h"
 #include "workbench/categorybar.h"
+#include "workbench/entrycommands.h"
 #include "workbench/entryediting.h"
+#include "workbench/findcommands.h"
 #include "workbench/finddialogs.h"
 #include "workbench/mainwindow.h"
 #include "workbench/searchpanel.h"
@@ -124,7 +126,7 @@ void MainWindow::setUpSearchResults() {
     m_resultDelegate = new SearchResultDelegate(this);
     m_resultSelection = new QItemSelectionModel(&m_results, this);
     // The same handlers as the titles' selection (connectHandlers,
-    // connectEntryHandlers); each acts only while its list is shown.
+    // EntryCommands); each acts only while its list is shown.
     connect(m_resultSelection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (m_ui.entryList->selectionModel() == m_resultSelection) {
@@ -132,7 +134,7 @@ void MainWindow::setUpSearchResults() {
                 }
             });
     connect(m_resultSelection, &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::syncEntryMenu);
+            [this] { entryCommands().syncEntryMenu(); });
     connect(m_ui.entryList, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) {
                 if (m_ui.entryList->model() == &m_results && index.isValid()) {
@@ -330,7 +332,7 @@ void MainWindow::goToSearchTerm(const QString& /*term*/) {
             pane->ensureCursorVisible();
             // F3 goes on looking for the word found, with the find dialog's
             // options.
-            findDialog().setFindText(cursor.selectedText());
+            findCommands().findDialog().setFindText(cursor.selectedText());
             return;
         }
         m_services.desktop.beep();

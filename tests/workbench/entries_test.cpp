@@ -184,14 +184,14 @@ private slots:
         f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "0"}});
         f.open();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("SPRING"));
-        f.window->onRenameEntry();
+        f.action("actionRenameEntry")->trigger();
         QCOMPARE(f.rows().first(), QStringLiteral("Spring"));
         QVERIFY(!f.window->model().libraryModified());
         QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
         // Without a shown entry (the preface) there is nothing to rename.
         f.librarySelector()->setFocus(Qt::TabFocusReason);
         f.window->onEntryListEntered();
-        f.window->onRenameEntry();
+        f.action("actionRenameEntry")->trigger();
     }
 
     void deleteAsksAndShowsTheFirstEntry_data() {
