@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace workbench {
 namespace {

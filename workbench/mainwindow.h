@@ -8,7 +8,6 @@
 #include "platform/settings.h"
 #include "workbench/categoryplaces.h"
 #include "workbench/commandrunner.h"
-#include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
 #include "workbench/searchresults.h"
 #include "workbench/shownscript.h"

@@ -323,6 +323,15 @@ private slots:
         QCOMPARE(f.window->model().StringListCopy1().GetCount(), std::size_t(2));
     }
 
+    void newEntryNeedsALibraryOfTheCategory() {
+        openStandard(0);
+        f.click(3); // no catalog: no library
+        // No title is asked for (an unexpected prompt fails the test).
+        f.action("actionNewEntry")->trigger();
+        QCOMPARE(f.rows(), QStringList());
+        QVERIFY(!f.window->model().libraryModified());
+    }
+
     void dragMovesTheCurrentEntry_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("drop"); // a row number, "below", "outside"
