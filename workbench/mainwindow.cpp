@@ -14,12 +14,16 @@
 #include "storage/librarylayout.h"
 #include "storage/textcodec.h"
 #include "workbench/appearance.h"
+#include "workbench/bookmarkcommands.h"
 #include "workbench/browsesettings.h"
 #include "workbench/categorybar.h"
 #include "workbench/controls.h"
 #include "workbench/datasetimportcommand.h"
 #include "workbench/ebookexportcommand.h"
+#include "workbench/entrycommands.h"
 #include "workbench/entryfilterbar.h"
+#include "workbench/entryhistorycommands.h"
+#include "workbench/findcommands.h"
 #include "workbench/helpcommands.h"
 #include "workbench/librarycommands.h"
 #include "workbench/libraryselector.h"
@@ -156,7 +160,6 @@ void MainWindow::connectHandlers() {
     connect(m_ui.modeSelector, &QComboBox::currentIndexChanged, this,
             &MainWindow::onModeSelectorChanged);
     connect(m_ui.modeGroup, &QActionGroup::triggered, this, &MainWindow::onModeItemTriggered);
-    bind({m_ui.actionRefreshBookmarks}, &MainWindow::onRefreshBookmarks);
     for (QAction* edit : {m_ui.actionUndoTyping, m_ui.actionCopy, m_ui.actionCut, m_ui.actionPaste,
                           m_ui.actionDelete, m_ui.actionSelectAll}) {
         connect(edit, &QAction::triggered, this, [this, edit] { editCommand(edit); });
@@ -186,9 +189,10 @@ void MainWindow::connectHandlers() {
     }
     m_ui.mainTextArea->installEventFilter(this);
     m_ui.librarySelector->installEventFilter(this);
-    connectEntryHandlers();
-    connectUndoHandlers();
-    connectFindAndBookmarkHandlers();
+    m_entries = new EntryCommands(*this);
+    new EntryHistoryCommands(*this, *m_entries);
+    m_find = new FindCommands(*this);
+    new BookmarkCommands(*this);
     m_libraryCommands = new LibraryCommands(*this);
     m_transferCommands = new TransferCommands(*this);
     m_datasetImport = new DatasetImportCommand(*this);
@@ -275,11 +279,7 @@ void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
     button->setChecked(true);
     // The stored reading position names the library to open; the place kept
     // for the category gives way to it.
-    if (p.library >= 0) {
-        m_requestedLibraryRow = p.library;
-    }
-    onCategoryClicked(button);
-    m_requestedLibraryRow.reset();
+    openCategoryAt(button, p.library);
     setModeSelector(settings.readWrite ? 1 : 0);
     if (p.library >= 0 && p.library < m_ui.librarySelector->count()) {
         selectLibraryRow(p.library);
@@ -296,6 +296,18 @@ void MainWindow::restoreReadingPosition(const StartupSettings& settings) {
     }
 }
 
+void MainWindow::openCategoryAt(QAbstractButton* button, int libraryRow) {
+    if (libraryRow >= 0) {
+        m_requestedLibraryRow = libraryRow;
+    }
+    onCategoryClicked(button);
+    m_requestedLibraryRow.reset();
+}
+
+void MainWindow::addEntry(const QString& titleOrPath, bool isTextFile) {
+    m_entries->addEntry(titleOrPath, isTextFile);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
@@ -305,7 +317,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::onFirstShow() {
-    onRefreshBookmarks();
+    // The bookmarks are listed in their menu.
+    emit firstShown();
     m_scriptDisplay->windowShown();
     // The restored entry was selected before the list had its size; bring it
     // to the middle once the list is laid out.

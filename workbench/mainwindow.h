@@ -8,7 +8,6 @@
 #include "platform/settings.h"
 #include "workbench/categoryplaces.h"
 #include "workbench/commandrunner.h"
-#include "workbench/findstep.h"
 #include "workbench/mainwindowui.h"
 #include "workbench/searchresults.h"
 #include "workbench/shownscript.h"
@@ -43,13 +42,12 @@ namespace workbench {
 class BrowseSettings;
 class DatasetImportCommand;
 class EbookExportCommand;
-class FindDialog;
+class EntryCommands;
+class FindCommands;
 class HelpCommands;
 class LibraryCommands;
 class LookCommands;
 class PaneFonts;
-class ReplaceDialog;
-class RowDragController;
 class ScriptDisplay;
 class SearchView;
 class TransferCommands;
@@ -177,64 +175,16 @@ public:
     /// The skins, fonts and colours (the skin in force: skin()).
     LookCommands& lookCommands() { return *m_lookCommands; }
 
-    // Entry editing (mainwindowentries.cpp). addEntry appends an entry titled
-    // `titleOrPath`, or, with `isTextFile`, one read from that text file.
+    /// Shows category `button` as a click on it does, opening at library
+    /// row `libraryRow` instead of the place kept for it (below 0: there).
+    void openCategoryAt(QAbstractButton* button, int libraryRow);
+
+    // The command classes, where others reach them.
+    /// Appends an entry as EntryCommands::addEntry does (the import of text
+    /// files adds its entries through it).
     void addEntry(const QString& titleOrPath, bool isTextFile = false);
-    void onNewEntry();
-    void onRenameEntry();
-    void onDeleteEntry();
-    void onCopyEntries();
-    void onCutEntries();
-    void onPasteEntries();
-    void onCopyTitleList();
-    void syncEntryMenu();
-    /// A press on the entry list; whether a press of the left button there
-    /// may begin dragging the entry.
-    bool onEntryListPressed(Qt::MouseButton button, const QPoint& at);
-    void onEntryDropped(const QPoint& at);
-
-    // Undo and redo of the entry commands (mainwindowundo.cpp): 撤销 / 重做
-    // in the 编辑 menu, and Ctrl+Z / Ctrl+Y wherever the focus is not in a
-    // pane that takes typing (there they undo and redo the typing).
-    void onUndoEntryStep();
-    void onRedoEntryStep();
-
-    // Find, replace and bookmarks (mainwindowfind.cpp, mainwindowbookmarks.cpp).
-    /// One forward step of the search for `text` in the active editor, from
-    /// the end of its selection: selects the next occurrence, focuses the
-    /// editor and returns true. False at once with an empty text or no active
-    /// editor; false with a beep when nothing more is found.
-    bool findStep(const QString& text, FindOptions options);
-    /// The find dialog's options with 繁简通搜 of the search panel.
-    FindOptions findOptions(FindOptions dialogOptions) const;
-    /// The find dialog, made on first use and kept with its text and options
-    /// (F3 searches for its text).
-    FindDialog& findDialog();
-    ReplaceDialog& replaceDialog();
-    void onFind();
-    void onFindNext();
-    void onReplace();
-    void onFindDialogNext();
-    void onReplaceDialogNext();
-    /// 替换 (`all` false) and 替换全部 (`all` true).
-    void onReplaceDialogReplace(bool all);
-    void onAddBookmark();
-    void onDeleteBookmarks();
-    /// Follows the bookmark named `name` (the click on its item).
-    void onBookmarkChosen(const QString& name);
-
-private:
-    void connectFindAndBookmarkHandlers();
-    /// The pane of the active editor, or null.
-    QTextEdit* activeEditorPane() const;
-    void replaceInActiveEditor(bool all);
-    void addBookmark();
-    void jumpToBookmark(const std::string& name);
-    /// Appends the item of bookmark `name`, the `number`th, to the 书签 menu.
-    void addBookmarkItem(const std::string& name, int number);
-
-    FindDialog* m_findDialog = nullptr;
-    ReplaceDialog* m_replaceDialog = nullptr;
+    EntryCommands& entryCommands() { return *m_entries; }
+    FindCommands& findCommands() { return *m_find; }
 
 public:
     // Handlers, named as the workbench names them.
@@ -251,8 +201,6 @@ public:
     void onMainTextPressed();
     void onMainMarginClicked();
     void onNoteMarginClicked();
-    void onRefreshBookmarks();
-
 public:
     /// The fonts and zoom of the panes (browsesettings.h).
     PaneFonts& paneFonts();
@@ -287,6 +235,8 @@ signals:
     /// The library shown, its history or its saved state may have changed
     /// (another library or category, an edit stored, a save).
     void libraryStateChanged();
+    /// The window is shown for the first time, its start-up done.
+    void firstShown();
 
 protected:
     bool event(QEvent* event) override;
@@ -340,34 +290,6 @@ private:
     void fitMainTextArea();
     void editCommand(QAction* action);
 
-    // Entry editing (mainwindowentries.cpp).
-    void connectEntryHandlers();
-    /// The entry commands may change the library: a category is shown and
-    /// its library loaded in the layout this program writes.
-    bool entriesEditable() const;
-    std::vector<int> selectedRows() const;
-    /// Makes `row` the current row and shows its entry.
-    void showRow(int row);
-    /// The row of the entry list under `at` (viewport coordinates), the last
-    /// row below it, or -1.
-    int dropTarget(const QPoint& at) const;
-    /// The row the dragged entry goes to when dropped at `at`, or -1 when it
-    /// would not move.
-    int entryDropRow(const QPoint& at) const;
-
-    // Undo and redo (mainwindowundo.cpp).
-    void connectUndoHandlers();
-    /// 撤销 / 重做 enabled and named as the history of the library stands.
-    void syncUndoActions();
-    /// Stores the typing, then undoes (`undo`) or redoes the last step, shows
-    /// the change in the entry list and the entry it changed in the panes.
-    void runEntryStep(bool undo);
-    /// Shows entry `row` after a step; the preface for -1 or no such row.
-    void showEntryAfterStep(int row);
-    /// After a replace-all in `pane` (text `text`, as the pane has it): the
-    /// new text goes into the library as one step of the history.
-    void recordReplaceAll(const QTextEdit* pane, std::u16string_view text);
-
     Services m_services;
     platform::SettingsFile m_settings;
     CommandRunner m_commands;
@@ -397,10 +319,8 @@ private:
     HelpCommands* m_helpCommands = nullptr;
     QTimer m_clearStatus;
 
-    /// Whether a right click on the entry list shows entryMenu.
-    bool m_listHasPopup = true;
-    /// Drags the current entry of the entry list to another row.
-    RowDragController* m_entryDrag = nullptr;
+    EntryCommands* m_entries = nullptr;
+    FindCommands* m_find = nullptr;
 };
 
 } // namespace workbench

@@ -7,7 +7,9 @@
 #include "platform/qtstrings.h"
 #include "storage/textcodec.h"
 #include "workbench/categorybar.h"
+#include "workbench/entrycommands.h"
 #include "workbench/entryediting.h"
+#include "workbench/findcommands.h"
 #include "workbench/finddialogs.h"
 #include "workbench/mainwindow.h"
 #include "workbench/searchpanel.h"
@@ -128,8 +130,8 @@ void SearchView::setUp() {
                     m_window.onEntryRowActivated(current.row());
                 }
             });
-    connect(m_resultSelection, &QItemSelectionModel::selectionChanged, &m_window,
-            &MainWindow::syncEntryMenu);
+    connect(m_resultSelection, &QItemSelectionModel::selectionChanged, this,
+            [this] { m_window.entryCommands().syncEntryMenu(); });
     connect(m_ui.entryList, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) {
                 if (m_ui.entryList->model() == &m_results && index.isValid()) {
@@ -363,7 +365,7 @@ void SearchView::goToSearchTerm() {
             pane->ensureCursorVisible();
             // F3 goes on looking for the word found, with the find dialog's
             // options.
-            m_window.findDialog().setFindText(cursor.selectedText());
+            m_window.findCommands().findDialog().setFindText(cursor.selectedText());
             return;
         }
         m_window.services().desktop.beep();

@@ -7,6 +7,7 @@
 #include "storage/scriptconvert.h"
 #include "windowfixture.h"
 #include "workbench/controls.h"
+#include "workbench/entrycommands.h"
 
 #include <QCompleter>
 #include <QContextMenuEvent>
@@ -196,9 +197,9 @@ private slots:
         // 甲12, 甲120 … 甲129: 11 of 400 rows.
         QCOMPARE(shownRows().size(), 11);
         QCOMPARE(shownRows().first(), 11);
-        QVERIFY(!f.window->onEntryListPressed(Qt::LeftButton, QPoint(4, 4)));
+        QVERIFY(!f.window->entryCommands().entryListPressed(Qt::LeftButton, QPoint(4, 4)));
         QTest::keyClick(filterField(), Qt::Key_Escape);
-        QVERIFY(f.window->onEntryListPressed(Qt::LeftButton, QPoint(4, 4)));
+        QVERIFY(f.window->entryCommands().entryListPressed(Qt::LeftButton, QPoint(4, 4)));
 
         Type(filterField(), QStringLiteral("甲3"));
         f.librarySelector()->setCurrentIndex(1);

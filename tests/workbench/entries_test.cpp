@@ -184,14 +184,14 @@ private slots:
         f.collection->writeSettings({{"SET", "QMname", "1"}, {"SET", "QMli", "0"}});
         f.open();
         f.prompts.expect(ScriptedPrompts::Kind::Input, QStringLiteral("SPRING"));
-        f.window->onRenameEntry();
+        f.action("actionRenameEntry")->trigger();
         QCOMPARE(f.rows().first(), QStringLiteral("Spring"));
         QVERIFY(!f.window->model().libraryModified());
         QVERIFY(!f.action("actionSaveLibrary")->isEnabled());
         // Without a shown entry (the preface) there is nothing to rename.
         f.librarySelector()->setFocus(Qt::TabFocusReason);
         f.window->onEntryListEntered();
-        f.window->onRenameEntry();
+        f.action("actionRenameEntry")->trigger();
     }
 
     void deleteAsksAndShowsTheFirstEntry_data() {
@@ -321,6 +321,15 @@ private slots:
         QCOMPARE(f.rows(), QStringList());
         QVERIFY(!f.window->model().libraryModified());
         QCOMPARE(f.window->model().StringListCopy1().GetCount(), std::size_t(2));
+    }
+
+    void newEntryNeedsALibraryOfTheCategory() {
+        openStandard(0);
+        f.click(3); // no catalog: no library
+        // No title is asked for (an unexpected prompt fails the test).
+        f.action("actionNewEntry")->trigger();
+        QCOMPARE(f.rows(), QStringList());
+        QVERIFY(!f.window->model().libraryModified());
     }
 
     void dragMovesTheCurrentEntry_data() {

@@ -5,6 +5,7 @@
 // the two dialogs.
 #include "isolatedtestmain.h"
 #include "windowfixture.h"
+#include "workbench/findcommands.h"
 #include "workbench/finddialogs.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ private slots:
     void withoutAnActiveEditorNothingIsFound() {
         open();
         QCOMPARE(f.window->model().activeEditor(), 0);
-        f.window->findDialog().setFindText(QStringLiteral("月"));
+        f.window->findCommands().findDialog().setFindText(QStringLiteral("月"));
         f.key(Qt::Key_F3);
         f.key(Qt::Key_H, Qt::ControlModifier);
         QVERIFY(replaceDialog() == nullptr || !replaceDialog()->isVisible());
@@ -128,7 +129,7 @@ private slots:
     void caretAtTheEndBeepsAndStays() {
         open();
         clickIntoMainText();
-        f.window->findDialog().setFindText(QStringLiteral("月"));
+        f.window->findCommands().findDialog().setFindText(QStringLiteral("月"));
         f.mainPane()->moveCursor(QTextCursor::End);
         const int end = f.mainPane()->textCursor().position();
         f.key(Qt::Key_F3);
@@ -140,7 +141,7 @@ private slots:
         open();
         QTest::mouseClick(f.control<QWidget>("noteMarginTop"), Qt::LeftButton);
         QCOMPARE(f.window->model().activeEditor(), 2);
-        workbench::FindDialog& dialog = f.window->findDialog();
+        workbench::FindDialog& dialog = f.window->findCommands().findDialog();
         dialog.setFindText(QStringLiteral("月"));
         f.key(Qt::Key_F3);
         QCOMPARE(selection(f.notePane()), qMakePair(1, 2));
@@ -225,14 +226,14 @@ private slots:
     void notFoundSaysSoInTheMessagePanel() {
         open();
         clickIntoMainText();
-        f.window->findDialog().setFindText(QStringLiteral("雪"));
+        f.window->findCommands().findDialog().setFindText(QStringLiteral("雪"));
         f.key(Qt::Key_F3);
         QCOMPARE(f.desktop.beeps, 1);
         QCOMPARE(f.control<QLabel>("messagePanel")->text(), QStringLiteral("未找到"));
         QVERIFY(f.prompts.calls().isEmpty()); // no box
         // A term that is found leaves no such message behind from this step.
         f.control<QLabel>("messagePanel")->clear();
-        f.window->findDialog().setFindText(QStringLiteral("月"));
+        f.window->findCommands().findDialog().setFindText(QStringLiteral("月"));
         f.key(Qt::Key_F3);
         QCOMPARE(f.control<QLabel>("messagePanel")->text(), QString());
     }
@@ -272,7 +273,7 @@ private slots:
         clickIntoMainText();
         f.key(Qt::Key_H, Qt::ControlModifier);
         QVERIFY(replaceDialog() == nullptr || !replaceDialog()->isVisible());
-        f.window->findDialog().setFindText(QStringLiteral("落"));
+        f.window->findCommands().findDialog().setFindText(QStringLiteral("落"));
         f.key(Qt::Key_F3);
         QCOMPARE(selection(f.mainPane()), qMakePair(7, 8));
     }

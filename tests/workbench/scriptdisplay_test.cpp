@@ -234,7 +234,7 @@ private slots:
         // The prompt proposes the stored title: taking it as it is changes
         // nothing (a shown title taken back would rename the entry).
         f.prompts.expect(testservices::ScriptedPrompts::Kind::Input, {}, false);
-        f.window->onRenameEntry();
+        f.action("actionRenameEntry")->trigger();
         QVERIFY(!f.window->model().libraryModified());
         const auto storedTitles = [this] {
             return f.window->model().StringList().GetArrayItem(storage::kTitleListItem).GetList();
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(f.rows().first(), QStringLiteral("静夜思"));
 
         f.prompts.expect(testservices::ScriptedPrompts::Kind::Input, QStringLiteral("靜夜思二"));
-        f.window->onRenameEntry();
+        f.action("actionRenameEntry")->trigger();
         QVERIFY(f.window->model().libraryModified());
         QCOMPARE(storedTitles().front(), windowfixture::Stored("靜夜思二"));
         QCOMPARE(f.rows().first(), QStringLiteral("静夜思二"));

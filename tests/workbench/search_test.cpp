@@ -4,6 +4,7 @@
 // window meets while it runs.
 #include "isolatedtestmain.h"
 #include "windowfixture.h"
+#include "workbench/findcommands.h"
 #include "workbench/finddialogs.h"
 #include "workbench/searchresults.h"
 
@@ -291,7 +292,7 @@ private slots:
         f.collection->writeCategory(
             1, {{"甲", MakeLibrary({{"Moon篇", "MOON moon\nmoon MOON", "moon"}})}});
         openSearchView();
-        workbench::FindDialog& dialog = f.window->findDialog();
+        workbench::FindDialog& dialog = f.window->findCommands().findDialog();
         dialog.setOptions({.matchCase = true, .wholeWord = false});
         start(QStringLiteral("MOON"));
         QVERIFY(waitIdle());

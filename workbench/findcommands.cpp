@@ -1,12 +1,17 @@
-// The main window's find and replace: the find dialog (查找..., Ctrl+F), one
-// more step with F3 (查找下一个), the replace dialog (替换..., Ctrl+H), all in
-// the active editor (workbench/findstep.h does the finding). 繁简通搜 of the
-// search panel governs all of them.
+// FindCommands: the find dialog (查找..., Ctrl+F), one more step with F3
+// (查找下一个), the replace dialog (替换..., Ctrl+H), all in the active editor
+// (workbench/findstep.h does the finding). 繁简通搜 of the search panel
+// governs all of them. A replace-all becomes one step of the entry history.
+#include "workbench/findcommands.h"
+
 #include "platform/desktop.h"
 #include "platform/qtstrings.h"
+#include "workbench/entryediting.h"
 #include "workbench/finddialogs.h"
 #include "workbench/mainwindow.h"
+#include "workbench/mainwindowui.h"
 #include "workbench/searchpanel.h"
+#include "workbench/workbenchmodel.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -63,15 +68,17 @@ private:
 
 } // namespace
 
-void MainWindow::connectFindAndBookmarkHandlers() {
-    bind({m_ui.actionFind}, &MainWindow::onFind);
-    bind({m_ui.actionFindNext}, &MainWindow::onFindNext);
-    bind({m_ui.actionReplace}, &MainWindow::onReplace);
-    bind({m_ui.actionAddBookmark}, &MainWindow::onAddBookmark);
-    bind({m_ui.actionDeleteBookmarks}, &MainWindow::onDeleteBookmarks);
+FindCommands::FindCommands(MainWindow& window)
+    : QObject(&window), m_window(window), m_model(window.model()), m_ui(window.ui()),
+      m_services(window.services()) {
+    const CommandRunner& commands = window.commands();
+    commands.bind({m_ui.actionFind}, [this] { find(); });
+    commands.bind({m_ui.actionFindNext}, [this] { findNext(); });
+    commands.bind(
+        {m_ui.actionReplace}, [this] { replace(); }, [this] { return replaceApplies(); });
 }
 
-QTextEdit* MainWindow::activeEditorPane() const {
+QTextEdit* FindCommands::activeEditorPane() const {
     switch (m_model.activeEditor()) {
     case 1:
         return m_ui.mainText;
@@ -82,35 +89,37 @@ QTextEdit* MainWindow::activeEditorPane() const {
     }
 }
 
-FindDialog& MainWindow::findDialog() {
+FindDialog& FindCommands::findDialog() {
     if (m_findDialog == nullptr) {
-        m_findDialog = new FindDialog(this);
+        m_findDialog = new FindDialog(&m_window);
         connect(m_findDialog, &FindDialogBase::findNextClicked, this,
-                &MainWindow::onFindDialogNext);
+                [this] { findStep(m_findDialog->findText(), m_findDialog->options()); });
     }
     return *m_findDialog;
 }
 
-ReplaceDialog& MainWindow::replaceDialog() {
+ReplaceDialog& FindCommands::replaceDialog() {
     if (m_replaceDialog == nullptr) {
-        m_replaceDialog = new ReplaceDialog(this);
+        m_replaceDialog = new ReplaceDialog(&m_window);
         connect(m_replaceDialog, &FindDialogBase::findNextClicked, this,
-                &MainWindow::onReplaceDialogNext);
-        connect(m_replaceDialog, &ReplaceDialog::replaceClicked, this,
-                &MainWindow::onReplaceDialogReplace);
+                [this] { findStep(m_replaceDialog->findText(), m_replaceDialog->options()); });
+        connect(m_replaceDialog, &ReplaceDialog::replaceClicked, this, [this](bool all) {
+            m_window.commands().guarded([this, all] { replaceInActiveEditor(all); });
+        });
     }
     return *m_replaceDialog;
 }
 
-FindOptions MainWindow::findOptions(FindOptions dialogOptions) const {
+FindOptions FindCommands::findOptions(FindOptions dialogOptions) const {
     // Panes shown in another script than stored are searched on folded text
     // too, so a term typed as stored or as shown finds what is shown.
     dialogOptions.foldScripts =
-        m_ui.searchPanel->foldScripts() || (panesShowConverted() && shownScript().converting());
+        m_ui.searchPanel->foldScripts() ||
+        (m_window.panesShowConverted() && m_window.shownScript().converting());
     return dialogOptions;
 }
 
-bool MainWindow::findStep(const QString& text, FindOptions options) {
+bool FindCommands::findStep(const QString& text, FindOptions options) {
     QTextEdit* pane = activeEditorPane();
     if (text.isEmpty() || pane == nullptr) {
         return false;
@@ -120,13 +129,13 @@ bool MainWindow::findStep(const QString& text, FindOptions options) {
     const bool found = FindStepIn(editor, platform::ToU16(text), options);
     if (!found) {
         m_services.desktop.beep();
-        showFeedback(QStringLiteral("未找到"));
+        m_window.showFeedback(QStringLiteral("未找到"));
     }
     pane->setFocus();
     return found;
 }
 
-void MainWindow::onFind() {
+void FindCommands::find() {
     FindDialog& dialog = findDialog();
     dialog.show();
     dialog.raise();
@@ -135,17 +144,18 @@ void MainWindow::onFind() {
     dialog.FindEdit->selectAll();
 }
 
-void MainWindow::onFindNext() {
+void FindCommands::findNext() {
     // Without the dialog ever shown there is no text: nothing happens.
     const FindDialog& dialog = findDialog();
     findStep(dialog.findText(), dialog.options());
 }
 
-void MainWindow::onReplace() {
+bool FindCommands::replaceApplies() const {
     const QTextEdit* pane = activeEditorPane();
-    if (pane == nullptr || pane->isReadOnly() || panesShowConverted()) {
-        return;
-    }
+    return pane != nullptr && !pane->isReadOnly() && !m_window.panesShowConverted();
+}
+
+void FindCommands::replace() {
     ReplaceDialog& dialog = replaceDialog();
     dialog.show();
     dialog.raise();
@@ -154,27 +164,14 @@ void MainWindow::onReplace() {
     dialog.FindEdit->selectAll();
 }
 
-void MainWindow::onFindDialogNext() {
-    findStep(findDialog().findText(), findDialog().options());
-}
-
-void MainWindow::onReplaceDialogNext() {
-    findStep(replaceDialog().findText(), replaceDialog().options());
-}
-
-void MainWindow::onReplaceDialogReplace(bool all) {
-    guarded([this, all] { replaceInActiveEditor(all); });
-}
-
-void MainWindow::replaceInActiveEditor(bool all) {
+void FindCommands::replaceInActiveEditor(bool all) {
     QTextEdit* pane = activeEditorPane();
     const ReplaceDialog& dialog = replaceDialog();
     // A pane that became read-only while the dialog stayed open (the mode,
     // another library or the search view) is not changed: its text could
     // never be stored and would only hide the library's text.
     // Nor is converted text: replacing in it would store the conversion.
-    if (pane == nullptr || dialog.findText().isEmpty() || pane->isReadOnly() ||
-        panesShowConverted()) {
+    if (dialog.findText().isEmpty() || !replaceApplies()) {
         return;
     }
     PaneEditor editor(pane);
@@ -185,7 +182,7 @@ void MainWindow::replaceInActiveEditor(bool all) {
     if (all) {
         // Typing so far goes into the library first: the replace-all is one
         // step of the entry commands' history, and undoing it keeps that.
-        storeEdits();
+        m_window.storeEdits();
         const ReplaceAllResult result = ReplaceAllIn(editor, term, replacement, options);
         if (result.replaced > 0) {
             recordReplaceAll(pane, editor.text());
@@ -193,12 +190,24 @@ void MainWindow::replaceInActiveEditor(bool all) {
         if (result.endedNotFound) {
             m_services.desktop.beep();
         }
-        showFeedback(QStringLiteral("已替换 %1 处").arg(result.replaced));
+        m_window.showFeedback(QStringLiteral("已替换 %1 处").arg(result.replaced));
     } else if (!ReplaceNextIn(editor, term, replacement, options)) {
         m_services.desktop.beep();
-        showFeedback(QStringLiteral("未找到"));
+        m_window.showFeedback(QStringLiteral("未找到"));
     }
     pane->setFocus();
+}
+
+void FindCommands::recordReplaceAll(const QTextEdit* pane, std::u16string_view text) {
+    const int entry = m_model.entryIndex();
+    if (!IsCategory(m_model.currentCategory()) || !m_model.CanStore(entry) ||
+        m_model.mode() != Mode::ReadWrite) {
+        return; // stays typing in the pane, stored as typing is
+    }
+    const EntryText which = pane == m_ui.noteText ? EntryText::Note : EntryText::MainText;
+    ReplaceEntryText(m_model, entry, which, PaneTextToLines(text));
+    pane->document()->setModified(false);
+    m_window.syncSaveAction();
 }
 
 } // namespace workbench
