@@ -1,15 +1,15 @@
 // MainWindow, the main window of the workbench: the category bar, the library
-// column, the two text panes, the menus and the status bar. Handlers keep the
-// workbench's names (onCategoryClicked, onLibraryChanged, onRefreshList, onClose …)
-// and leave the state and the library to WorkbenchModel.
+// column, the two text panes, the menus and the status bar. It shows the
+// category, library and entry chosen, saves the library and keeps the panes
+// and the mode; the state and the library itself are WorkbenchModel's. The
+// commands of the menus are classes of their own that reach the window
+// through its public sections.
 #pragma once
 
 #include "platform/filedialogs.h"
 #include "platform/settings.h"
-#include "workbench/categoryplaces.h"
 #include "workbench/commandrunner.h"
 #include "workbench/mainwindowui.h"
-#include "workbench/searchresults.h"
 #include "workbench/shownscript.h"
 #include "workbench/startupsettings.h"
 #include "workbench/titlelist.h"
@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +27,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QAbstractItemDelegate;
-class QItemSelectionModel;
 class QTextEdit;
 
 namespace platform {
@@ -78,10 +75,11 @@ public:
     explicit MainWindow(Services services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // ---- What the commands use: the collection, the window's parts, and the
-    // category, library and entry shown. The commands live in classes of
-    // their own (entrycommands.h, librarycommands.h …) and reach the window
-    // only through this section.
+    // The window is the category, library and entry shown; the commands live
+    // in classes of their own (entrycommands.h, librarycommands.h …) and
+    // reach the window only through the public sections below.
+
+    // ---- The collection and the window's parts
     const WorkbenchModel& model() const { return m_model; }
     WorkbenchModel& model() { return m_model; }
     const MainWindowUi& ui() const { return m_ui; }
@@ -99,7 +97,26 @@ public:
     const QString& applicationTitle() const { return m_applicationTitle; }
     /// The button of category `number` (20: the search button), or null.
     QAbstractButton* categoryButton(int number) const;
-    /// True while a library's titles are being listed.
+
+    // ---- The command classes and views, where others reach them
+    EntryCommands& entryCommands() { return *m_entries; }
+    FindCommands& findCommands() { return *m_find; }
+    /// The skins, fonts and colours (the skin in force: skin()).
+    LookCommands& lookCommands() { return *m_lookCommands; }
+    SearchView& searchView() { return *m_searchView; }
+    ScriptDisplay& scriptDisplay() { return *m_scriptDisplay; }
+    /// The script the panes, titles and names are shown in.
+    const ShownScript& shownScript() const;
+    /// The fonts and zoom of the panes (browsesettings.h).
+    PaneFonts& paneFonts();
+    /// Appends an entry as EntryCommands::addEntry does (the import of text
+    /// files adds its entries through it).
+    void addEntry(const QString& titleOrPath, bool isTextFile = false);
+    /// True from 搜索 until the results are listed.
+    bool searchRunning() const;
+
+    // ---- What is shown
+    /// True while a library's titles (or the results) are being listed.
     bool isLoading() const { return m_loading; }
     /// The name of the library shown (as the selector lists it).
     const QString& shownLibrary() const { return m_shownLibrary; }
@@ -113,31 +130,56 @@ public:
         return QScopedValueRollback<bool>(m_selectingRow, true);
     }
 
-    /// Stores the typing into the library and writes the library file.
-    void saveLibrary();
-    /// Stores the panes' typing into the library in memory.
-    void storeEdits();
-    /// Writes the library in memory to its file when it changed.
-    void writeLibrary();
+    // ---- Categories and libraries (mainwindowlibraries.cpp)
+    /// A click on a category button: shows its category.
+    void onCategoryClicked(QAbstractButton* button);
+    /// Shows category `button` as a click on it does, opening at library
+    /// row `libraryRow` instead of the place kept for it (below 0: there).
+    void openCategoryAt(QAbstractButton* button, int libraryRow);
     /// Shows category `number` (its button `button`), saving the library
     /// shown first.
     void selectCategory(QAbstractButton* button, int number);
     /// Loads the library the selector names, saving the one shown first.
     void changeLibrary();
-    /// Lists the library the selector names again (the search results in
-    /// the search view).
+    /// 刷新列表: lists the library the selector names again (the search
+    /// results in the search view).
+    void onRefreshList();
     void reloadLibrary();
-    /// Makes `row` the entry list's current row without showing it.
-    void selectEntryRow(int row);
     /// Makes `row` the library selector's current row, loading its library.
     void selectLibraryRow(int row);
+    /// Runs `work`, which lists rows, as a load: commands wait, the message
+    /// panel says 装入 and then 装入完毕！.
+    void runListing(const std::function<void()>& work);
+
+    // ---- Entries, saving and the panes (mainwindowpanes.cpp)
+    /// Makes `row` the entry list's current row without showing it.
+    void selectEntryRow(int row);
+    /// The entry list's current row became `row`: shows its entry, unless a
+    /// load or a quiet change runs, or it is shown already.
+    void onEntryRowActivated(int row);
+    /// A click on an entry: shows the entry of the current row.
+    void onEntryClicked();
     /// Shows the entry of the entry list's current row in the panes.
     void showCurrentEntry();
+    /// A click on the entry list's empty part: shows the preface.
+    void onEntryListEntered();
     /// Shows the library's preface in the panes.
     void showPreface();
+    /// 保存: stores the typing and writes the library file.
+    void onSaveLibrary();
+    void saveLibrary();
+    /// Stores the panes' typing into the library in memory (as a command).
+    void onStoreEdits();
+    void storeEdits();
+    /// Writes the library in memory to its file when it changed.
+    void writeLibrary();
+    /// 保存 enabled as the panes and the library stand.
+    void syncSaveAction();
     /// Shows `texts` in the panes (converted when panesShowConverted) and
-    /// the heading of `row` (see showHeading).
+    /// the heading of `row` (ScriptDisplay::showHeading).
     void showTexts(const PaneTexts& texts, int row = -2);
+    /// Sets a pane's text as the panes show text (line spacing, no marks).
+    void setPaneText(QTextEdit* pane, const std::u16string& text);
     void clearPanes();
     /// The panes hold no typing any more (after showing or storing).
     void clearModifiedMarks();
@@ -145,8 +187,6 @@ public:
     /// category is shown and the entry shown belongs to a library of it that
     /// can be stored (WorkbenchModel::CanStore).
     void updatePaneWritability();
-    /// 保存 enabled as the panes and the library stand.
-    void syncSaveAction();
     /// Both panes scrolled to their top left.
     void resetScrollBars();
     /// Whether the panes show converted text: they cannot be edited there
@@ -156,78 +196,18 @@ public:
     /// Selects `length` characters from `start` in the main text, both kept
     /// inside the text.
     void selectInMainText(int start, int length);
+
+    // ---- The status bar's message panel (mainwindowlibraries.cpp)
     void showStatus(const QString& text);
     /// Shows the outcome of a command (已保存, 未找到, …) in the message
     /// panel for a few seconds, unless another text replaces it first.
     void showFeedback(const QString& text);
-    /// Lets painting and timers run during a long command; input waits.
-    void letEventsRun();
     /// A text that stays in the message panel until another replaces it.
     void showProgress(const QString& text);
     /// "装入：" with `title`, the row being listed.
     void showListingProgress(const QString& title);
-    /// Runs `work`, which lists rows, as a load: commands wait, the message
-    /// panel says 装入 and then 装入完毕！.
-    void runListing(const std::function<void()>& work);
-    /// The entry list's current row became `row`: shows its entry, unless a
-    /// load or a quiet change runs, or it is shown already.
-    void onEntryRowActivated(int row);
-    /// The skins, fonts and colours (the skin in force: skin()).
-    LookCommands& lookCommands() { return *m_lookCommands; }
-
-    /// Shows category `button` as a click on it does, opening at library
-    /// row `libraryRow` instead of the place kept for it (below 0: there).
-    void openCategoryAt(QAbstractButton* button, int libraryRow);
-
-    // The command classes, where others reach them.
-    /// Appends an entry as EntryCommands::addEntry does (the import of text
-    /// files adds its entries through it).
-    void addEntry(const QString& titleOrPath, bool isTextFile = false);
-    EntryCommands& entryCommands() { return *m_entries; }
-    FindCommands& findCommands() { return *m_find; }
-
-public:
-    // Handlers, named as the workbench names them.
-    void onCategoryClicked(QAbstractButton* button);
-    void onLibraryChanged();
-    void onRefreshList();
-    void onEntryClicked();
-    void onEntryListEntered();
-    void onSaveLibrary();
-    void onStoreEdits();
-    void onWriteLibrary();
-    void onModeSelectorChanged(int index);
-    void onModeItemTriggered(QAction* item);
-    void onMainTextPressed();
-    void onMainMarginClicked();
-    void onNoteMarginClicked();
-public:
-    /// The fonts and zoom of the panes (browsesettings.h).
-    PaneFonts& paneFonts();
-
-private:
-    /// The library row (-1: the first) and entry row (-1: the preface) at
-    /// which category `number`, listing `names`, opens: the row asked for
-    /// by start-up or a bookmark, else the place kept for the category.
-    std::pair<int, int> openingPlace(int number, const std::vector<std::string>& names);
-
-    BrowseSettings* m_browseSettings = nullptr;
-    /// A library row asked for by start-up or a bookmark before it selects a
-    /// category: that category opens there instead of at its kept place.
-    std::optional<int> m_requestedLibraryRow;
-
-public:
-    // Full-text search: the panel (searchpanel.h) and the view of its
-    // results (searchview.h).
-    /// True from 搜索 until the results are listed.
-    bool searchRunning() const;
-    SearchView& searchView() { return *m_searchView; }
-
-    // The 显示 choice (scriptdisplay.h).
-    const ShownScript& shownScript() const;
-    ScriptDisplay& scriptDisplay() { return *m_scriptDisplay; }
-    /// Sets a pane's text as the panes show text (line spacing, no marks).
-    void setPaneText(QTextEdit* pane, const std::u16string& text);
+    /// Lets painting and timers run during a long command; input waits.
+    void letEventsRun();
 
 signals:
     /// Every text shown in the status bar's message panel, progress included.
@@ -247,25 +227,27 @@ protected:
 private:
     class LoadGuard;
 
+    // Wiring, start-up and exit (mainwindow.cpp).
+    void createCommands();
     void connectHandlers();
     void startUp();
+    void restoreReadingPosition(const StartupSettings& settings);
     void onFirstShow();
     void onClose(QCloseEvent* event);
-    void restoreReadingPosition(const StartupSettings& settings);
 
-    /// Connects every item of `items` to the command `handler`.
-    void bind(std::initializer_list<QAction*> items, void (MainWindow::*handler)());
-    /// Runs the work of a command unless a library is being loaded (the
-    /// command is then ignored); an error is reported as guarded() does.
-    /// Returns whether the work ran to its end.
-    bool runCommand(const std::function<void()>& work);
-    /// Runs a handler at the user-interface boundary: an error is shown in
-    /// the standard error box and the handler ends there. Returns whether the
-    /// handler ran to its end.
-    bool guarded(const std::function<void()>& handler);
-
-    // The work of the handlers. These throw; the handlers above catch.
+    // Categories and libraries (mainwindowlibraries.cpp).
+    void syncCategoryButtons();
+    void setEntryCommandsForCategory(bool category);
+    /// The library row (-1: the first) and entry row (-1: the preface) at
+    /// which category `number`, listing `names`, opens: the row asked for
+    /// by start-up or a bookmark, else the place kept for the category.
+    std::pair<int, int> openingPlace(int number, const std::vector<std::string>& names);
+    void onLibrarySelected(int index);
+    void onPageArrowsReleased(int position);
     void loadLibrary(const std::filesystem::path& path);
+    void finishListing();
+
+    // Saving, the mode and the panes (mainwindowpanes.cpp).
     /// The library file changed on disk (or vanished) since it was read:
     /// asks whether to save as a new library, overwrite or cancel (throws
     /// SaveCancelled).
@@ -273,19 +255,18 @@ private:
     /// Writes the library in memory as a new library of the category, under
     /// a name asked for, and lists it; SaveCancelled when none is written.
     void saveLibraryAsNew();
+    void onModeSelectorChanged(int index);
+    void onModeItemTriggered(QAction* item);
+    void setModeSelector(int index);
     void switchMode(int index);
     /// The first step of every store and write: in read-only mode the panes
     /// are locked and false is returned (nothing is to be stored or written).
     bool applyMode();
-
-    void syncCategoryButtons();
     void syncModeControls();
-    void onLibrarySelected(int index);
-    void onPageArrowsReleased(int position);
-    void finishListing();
     void setPanesWritable(bool writable);
-    void setModeSelector(int index);
-    void setEntryCommandsForCategory(bool category);
+    void onMainTextPressed();
+    void onMainMarginClicked();
+    void onNoteMarginClicked();
     void refreshLineCounter();
     void fitMainTextArea();
     void editCommand(QAction* action);
@@ -296,8 +277,6 @@ private:
     WorkbenchModel m_model;
     MainWindowUi m_ui;
     TitleListModel m_titles;
-    SearchView* m_searchView = nullptr;
-    ScriptDisplay* m_scriptDisplay = nullptr;
     QString m_applicationTitle;
     /// Name shown in the library selector the last time a library was chosen.
     QString m_shownLibrary;
@@ -307,20 +286,25 @@ private:
     bool m_selectingRow = false;
     bool m_closeRequested = false;
     bool m_shown = false;
+    /// A library row asked for by start-up or a bookmark before it selects a
+    /// category: that category opens there instead of at its kept place.
+    std::optional<int> m_requestedLibraryRow;
     /// The file dialogs on screen, made on first use without the services'.
     std::unique_ptr<platform::FileDialogs> m_screenDialogs;
-    // The commands of the 文件, 编辑, 设置, 界面 and 帮助 menus, children of
-    // the window.
+    QTimer m_clearStatus;
+
+    // The views and commands, children of the window.
+    SearchView* m_searchView = nullptr;
+    ScriptDisplay* m_scriptDisplay = nullptr;
+    BrowseSettings* m_browseSettings = nullptr;
+    EntryCommands* m_entries = nullptr;
+    FindCommands* m_find = nullptr;
     LibraryCommands* m_libraryCommands = nullptr;
     TransferCommands* m_transferCommands = nullptr;
     DatasetImportCommand* m_datasetImport = nullptr;
     EbookExportCommand* m_ebookExport = nullptr;
     LookCommands* m_lookCommands = nullptr;
     HelpCommands* m_helpCommands = nullptr;
-    QTimer m_clearStatus;
-
-    EntryCommands* m_entries = nullptr;
-    FindCommands* m_find = nullptr;
 };
 
 } // namespace workbench

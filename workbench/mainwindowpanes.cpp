@@ -67,7 +67,7 @@ void MainWindow::onEntryRowActivated(int row) {
 }
 
 void MainWindow::onEntryClicked() {
-    runCommand([this] { showCurrentEntry(); });
+    m_commands.run([this] { showCurrentEntry(); });
 }
 
 void MainWindow::showCurrentEntry() {
@@ -95,7 +95,7 @@ void MainWindow::showCurrentEntry() {
 }
 
 void MainWindow::onEntryListEntered() {
-    runCommand([this] { showPreface(); });
+    m_commands.run([this] { showPreface(); });
 }
 
 void MainWindow::showPreface() {
@@ -156,18 +156,14 @@ void MainWindow::onNoteMarginClicked() {
 
 void MainWindow::onSaveLibrary() {
     // Said only when the library was written and nothing is left to save.
-    if (runCommand([this] { saveLibrary(); }) && m_model.mode() != Mode::ReadOnly &&
+    if (m_commands.run([this] { saveLibrary(); }) && m_model.mode() != Mode::ReadOnly &&
         IsCategory(m_model.currentCategory()) && !m_model.saveEnabled()) {
         showFeedback(QStringLiteral("已保存"));
     }
 }
 
 void MainWindow::onStoreEdits() {
-    runCommand([this] { storeEdits(); });
-}
-
-void MainWindow::onWriteLibrary() {
-    runCommand([this] { writeLibrary(); });
+    m_commands.run([this] { storeEdits(); });
 }
 
 void MainWindow::saveLibrary() {
@@ -331,7 +327,7 @@ void MainWindow::onModeSelectorChanged(int index) {
         syncModeControls();
         return;
     }
-    if (!guarded([this, index] { switchMode(index); })) {
+    if (!m_commands.guarded([this, index] { switchMode(index); })) {
         syncModeControls();
     }
 }
