@@ -261,12 +261,13 @@ void SearchView::markHits() {
 }
 
 void SearchView::returnToSearch() {
-    if (m_window.isLoading() || !m_keptResultPairs) {
-        return;
-    }
-    QAbstractButton* button = m_window.categoryButton(kSearchView);
-    button->setChecked(true);
-    m_window.onCategoryClicked(button);
+    m_window.commands().run(
+        [this] {
+            QAbstractButton* button = m_window.categoryButton(kSearchView);
+            button->setChecked(true);
+            m_window.onCategoryClicked(button);
+        },
+        [this] { return m_keptResultPairs.has_value(); });
 }
 
 void SearchView::openCurrentResult() {
