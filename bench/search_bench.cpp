@@ -470,7 +470,9 @@ const MarkTexts& markTexts() {
 /// showing a result does: the marks then lay out the text they cover), for
 /// the result of median length and the longest. The time is the marking
 /// alone, from the search's rule over the pane's text to the extra
-/// selections.
+/// selections in view (what the user waits for). The marks below follow from
+/// the event loop: `rest_ms` is the time until the last is in, `step_ms` the
+/// longest single step of them (the longest the window is held).
 void BM_MarkHits(benchmark::State& state, bool longest) {
     const MarkTexts& texts = markTexts();
     const QString& text = longest ? texts.longest : texts.median;
@@ -481,8 +483,17 @@ void BM_MarkHits(benchmark::State& state, bool longest) {
     std::size_t hits = 0;
     double worst = 0;
     double total = 0;
+    double restTotal = 0;
+    double longestStep = 0;
+    // Once untimed: the first marking in a process also loads the fonts'
+    // glyphs, which every later one finds ready.
+    pane.setPlainText(text);
+    workbench::MarkSearchHits(&pane, query);
+    while (workbench::MarkingSearchHits(&pane)) {
+        QCoreApplication::processEvents();
+    }
     for (auto _ : state) {
-        pane.setExtraSelections({});
+        workbench::ClearSearchHits(&pane);
         pane.setPlainText(text);
         QElapsedTimer clock;
         clock.start();
@@ -491,6 +502,15 @@ void BM_MarkHits(benchmark::State& state, bool longest) {
         state.SetIterationTime(ms / 1e3);
         worst = std::max(worst, ms);
         total += ms;
+        QElapsedTimer rest;
+        rest.start();
+        while (workbench::MarkingSearchHits(&pane)) {
+            QElapsedTimer step;
+            step.start();
+            QCoreApplication::processEvents();
+            longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
+        }
+        restTotal += double(rest.nsecsElapsed()) / 1e6;
     }
     state.counters["text_chars"] = double(text.size());
     state.counters["hits"] = double(hits);
@@ -498,6 +518,8 @@ void BM_MarkHits(benchmark::State& state, bool longest) {
     // another process lands here, so the goal is read from the mean.
     state.counters["worst_ms"] = worst;
     const double mean = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+    state.counters["rest_ms"] = state.iterations() > 0 ? restTotal / double(state.iterations()) : 0;
+    state.counters["step_ms"] = longestStep;
     double& goal = longest ? g_markLongestMs : g_markMs;
     goal = std::max(goal, mean);
 }
@@ -530,12 +552,10 @@ void RegisterCoreBenchmarks() {
         ->Iterations(3);
     benchmark::RegisterBenchmark("mark_hits/median_text", BM_MarkHits, false)
         ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->MinWarmUpTime(0.1);
+        ->UseManualTime();
     benchmark::RegisterBenchmark("mark_hits/longest_text", BM_MarkHits, true)
         ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->MinWarmUpTime(0.1);
+        ->UseManualTime();
 }
 
 void PrintGoals() {

@@ -12,6 +12,7 @@
 #include "workbench/libraryselector.h"
 #include "workbench/mainwindow.h"
 #include "workbench/scriptdisplay.h"
+#include "workbench/searchresults.h"
 #include "workbench/searchview.h"
 
 #include <QAbstractItemView>
@@ -368,7 +369,7 @@ void MainWindow::syncModeControls() {
 void MainWindow::setPaneText(QTextEdit* pane, const std::u16string& text) {
     QTextDocument* document = pane->document();
     document->setUndoRedoEnabled(false);
-    pane->setExtraSelections({}); // the marks of the text shown before
+    ClearSearchHits(pane); // the marks of the text shown before
     pane->setPlainText(platform::FromU16(text));
     ApplyLineSpacing(pane, pane == m_ui.mainText ? kMainLineSpacing : kNoteLineSpacing);
     pane->moveCursor(QTextCursor::Start);

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
 
 namespace workbench {
 namespace {
@@ -21,6 +24,97 @@ QColor Blend(const QColor& front, const QColor& back, double strength) {
                             float(front.greenF() * strength + back.greenF() * (1 - strength)),
                             float(front.blueF() * strength + back.blueF() * (1 - strength)));
 }
+
+/// Puts the marks of a pane's hits in: at once those the pane shows and a
+/// few lines after them, then the rest a step at a time. Marks make the pane
+/// lay out the text up to the last of them before it can show anything;
+/// stepping keeps a long text from waiting for the layout of all of it and
+/// leaves the window responsive meanwhile. One per pane, its child.
+class HitMarker final : public QObject {
+public:
+    static HitMarker& of(QTextEdit* pane) {
+        for (QObject* child : pane->children()) {
+            if (auto* marker = dynamic_cast<HitMarker*>(child)) {
+                return *marker;
+            }
+        }
+        return *new HitMarker(pane);
+    }
+
+    /// Starts marking `hits` in `format`, dropping the marks there were.
+    void start(std::vector<TextRange> hits, const QTextCharFormat& format) {
+        stop();
+        m_hits = std::move(hits);
+        if (m_hits.size() > kMaxMarkedHits) {
+            m_hits.resize(kMaxMarkedHits);
+        }
+        m_format = format;
+        m_selections.reserve(qsizetype(m_hits.size()));
+        m_markedUpTo = VisibleEnd(m_pane) + kMarkStepChars;
+        markUpTo(m_markedUpTo);
+        if (m_marked < m_hits.size()) {
+            m_timer.start();
+        }
+    }
+
+    /// Drops the marks, also those still to come.
+    void stop() {
+        m_timer.stop();
+        m_hits.clear();
+        m_selections.clear();
+        m_marked = 0;
+        m_pane->setExtraSelections({});
+    }
+
+    bool marking() const { return m_timer.isActive(); }
+
+private:
+    /// Characters marked per step after the first, and after the part in
+    /// view in the first: the text they cover is laid out in a millisecond
+    /// or two.
+    static constexpr int kMarkStepChars = 1500;
+
+    explicit HitMarker(QTextEdit* pane) : QObject(pane), m_pane(pane) {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_markedUpTo += kMarkStepChars;
+            markUpTo(m_markedUpTo);
+            if (m_marked == m_hits.size()) {
+                m_timer.stop();
+            }
+        });
+        // Another text: the marks still to come belong to the text before.
+        connect(pane->document(), &QTextDocument::contentsChanged, &m_timer, &QTimer::stop);
+    }
+
+    /// The position of the last character the pane shows.
+    static int VisibleEnd(const QTextEdit* pane) {
+        const QRect area = pane->viewport()->rect();
+        return pane->cursorForPosition(area.bottomRight()).position();
+    }
+
+    void markUpTo(int end) {
+        const std::size_t first = m_marked;
+        QTextCursor cursor(m_pane->document());
+        while (m_marked < m_hits.size() && int(m_hits[m_marked].start) < end) {
+            const TextRange& hit = m_hits[m_marked++];
+            cursor.setPosition(int(hit.start));
+            cursor.setPosition(int(hit.start + hit.length), QTextCursor::KeepAnchor);
+            m_selections.append({cursor, m_format});
+        }
+        if (m_marked != first || first == 0) {
+            m_pane->setExtraSelections(m_selections);
+        }
+    }
+
+    QTextEdit* m_pane;
+    std::vector<TextRange> m_hits;
+    std::size_t m_marked = 0;
+    int m_markedUpTo = 0;
+    QTextCharFormat m_format;
+    QList<QTextEdit::ExtraSelection> m_selections;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -129,22 +223,19 @@ QColor SearchHitColour(const QPalette& palette) {
 }
 
 std::vector<TextRange> MarkSearchHits(QTextEdit* pane, const SearchQuery& query) {
-    const std::vector<TextRange> hits = query.Occurrences(platform::ToU16(pane->toPlainText()));
+    std::vector<TextRange> hits = query.Occurrences(platform::ToU16(pane->toPlainText()));
     QTextCharFormat mark;
     mark.setBackground(SearchHitColour(pane->palette()));
-    QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(qsizetype(std::min(hits.size(), kMaxMarkedHits)));
-    QTextCursor cursor(pane->document());
-    for (const TextRange& hit : hits) {
-        if (std::size_t(selections.size()) == kMaxMarkedHits) {
-            break;
-        }
-        cursor.setPosition(int(hit.start));
-        cursor.setPosition(int(hit.start + hit.length), QTextCursor::KeepAnchor);
-        selections.append({cursor, mark});
-    }
-    pane->setExtraSelections(selections);
+    HitMarker::of(pane).start(hits, mark);
     return hits;
+}
+
+void ClearSearchHits(QTextEdit* pane) {
+    HitMarker::of(pane).stop();
+}
+
+bool MarkingSearchHits(QTextEdit* pane) {
+    return HitMarker::of(pane).marking();
 }
 
 } // namespace workbench

@@ -90,7 +90,14 @@ QColor SearchHitColour(const QPalette& palette);
 
 /// Marks every occurrence `query` finds in the text of `pane` (up to
 /// kMaxMarkedHits) as the pane's extra selections, in SearchHitColour; the
-/// text itself is not changed. Returns the occurrences (all of them).
+/// text itself is not changed. The marks in view and a few lines after them
+/// are in on return, the rest follow a few thousand characters at a time
+/// from the event loop (MarkingSearchHits), so that a long text shows at
+/// once. Returns the occurrences (all of them).
 std::vector<TextRange> MarkSearchHits(QTextEdit* pane, const SearchQuery& query);
+/// Drops the marks of `pane`, also those still to come.
+void ClearSearchHits(QTextEdit* pane);
+/// Whether marks of `pane` are still to come.
+bool MarkingSearchHits(QTextEdit* pane);
 
 } // namespace workbench

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolButton>
 
 using collectionbuilder::MakeLibrary;
@@ -452,6 +453,45 @@ private slots:
         f.click(1);
         QVERIFY(f.mainPane()->extraSelections().isEmpty());
         QVERIFY(f.notePane()->extraSelections().isEmpty());
+    }
+
+    void aLongTextIsMarkedInViewFirstThenToTheEnd() {
+        // 40 lines of 1,000 characters, 明月 at the start of each.
+        QString text;
+        for (int line = 0; line < 40; ++line) {
+            text += QStringLiteral("明月") + QString(997, QChar(0x5C71)) + QLatin1Char('\n');
+        }
+        QTextEdit pane;
+        pane.resize(400, 300);
+        pane.show();
+        pane.setPlainText(text);
+        const workbench::SearchQuery query(u"明月");
+        QCOMPARE(workbench::MarkSearchHits(&pane, query).size(), std::size_t(40));
+        // The hits in view are marked on return, not yet those far below.
+        QVERIFY(!pane.extraSelections().isEmpty());
+        QCOMPARE(pane.extraSelections().first().cursor.selectionStart(), 0);
+        QVERIFY(pane.extraSelections().size() < 40);
+        QVERIFY(workbench::MarkingSearchHits(&pane));
+        QTRY_VERIFY(!workbench::MarkingSearchHits(&pane));
+        QCOMPARE(pane.extraSelections().size(), 40);
+        QCOMPARE(pane.extraSelections().last().cursor.selectionStart(), 39 * 1000);
+
+        // Another text before the marking ends: none of the old marks come.
+        workbench::MarkSearchHits(&pane, query);
+        QVERIFY(workbench::MarkingSearchHits(&pane));
+        workbench::ClearSearchHits(&pane);
+        pane.setPlainText(QStringLiteral("别的诗"));
+        QTest::qWait(50);
+        QVERIFY(pane.extraSelections().isEmpty());
+        QVERIFY(!workbench::MarkingSearchHits(&pane));
+        // Changing the text alone stops the marks still to come as well.
+        pane.setPlainText(text);
+        workbench::MarkSearchHits(&pane, query);
+        const qsizetype marked = pane.extraSelections().size();
+        pane.setPlainText(text + QStringLiteral("。"));
+        QTest::qWait(50);
+        QVERIFY(!workbench::MarkingSearchHits(&pane));
+        QVERIFY(pane.extraSelections().size() <= marked);
     }
 
     void openInLibraryGoesToTheEntryWithItsFirstHitSelected() {
