@@ -44,16 +44,17 @@ struct Fixture {
     benchsupport::NoPrompts prompts;
     storage::Container library;
     storage::Container clipboard;
-    std::unique_ptr<ebook::EbookExportDialog> dialog;
+    std::unique_ptr<workbench::EbookExportDialog> dialog;
     fs::path output;
 
     Fixture() {
         library = benchsupport::LargeLibrary();
         output = fs::path(home.path().toStdString()) / "book.exe";
-        dialog = std::make_unique<ebook::EbookExportDialog>(
-            ebook::EbookExportServices{prompts, prompts, QString(), QM_TEMPLATES, QM_READER_STUB},
-            ebook::EbookExportLibrary{library, storage::EntryCount(library), QStringLiteral("大库"),
-                                      clipboard},
+        dialog = std::make_unique<workbench::EbookExportDialog>(
+            workbench::EbookExportServices{prompts, prompts, QString(), QM_TEMPLATES,
+                                           QM_READER_STUB},
+            workbench::EbookExportLibrary{library, storage::EntryCount(library),
+                                          QStringLiteral("大库"), clipboard},
             nullptr);
         dialog->show();
         QApplication::processEvents();

@@ -38,7 +38,7 @@ void EbookExportCommand::exportEbook() {
 
     const std::filesystem::path& root = services.collectionRoot;
     const std::filesystem::path& program = services.programFolder;
-    ebook::EbookExportDialog dialog(
+    EbookExportDialog dialog(
         {services.prompts, m_window.fileDialogs(), services.desktop.desktopFolder(),
          ebook::TemplatesFolderFor(root, program, platform::InstalledDataFolder(program)),
          platform::ShippedFileFor(ebook::kReaderStub, root, program)},
@@ -46,7 +46,7 @@ void EbookExportCommand::exportEbook() {
          SelectedLibraryName(ui.librarySelector), model.StringListCopy1(), model.libraryPath()},
         &m_window);
     if (dialog.exec() == QDialog::Accepted && !dialog.writtenPath().isEmpty()) {
-        m_window.showFeedback((dialog.format() == ebook::EbookFormat::Epub
+        m_window.showFeedback((dialog.format() == EbookFormat::Epub
                                    ? QStringLiteral("已导出 EPUB 电子书：")
                                    : QStringLiteral("已导出电子书：")) +
                               dialog.writtenPath());

@@ -31,7 +31,20 @@
 #include <chrono>
 #include <system_error>
 
-namespace ebook {
+namespace workbench {
+
+using ebook::BookScript;
+using ebook::EpubLayout;
+using ebook::EpubOptions;
+using ebook::ExportEbook;
+using ebook::ExportEpub;
+using ebook::ExportOutcome;
+using ebook::ExportRequest;
+using ebook::ExportResult;
+using ebook::kBackgroundPicture;
+using ebook::kFramePicture;
+using ebook::LoadJpegImage;
+
 namespace {
 
 // Sizes of the dialog, in pixels.
@@ -568,4 +581,4 @@ void EbookExportDialog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-} // namespace ebook
+} // namespace workbench

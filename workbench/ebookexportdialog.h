@@ -33,7 +33,7 @@ class FileDialogs;
 class Prompts;
 } // namespace platform
 
-namespace ebook {
+namespace workbench {
 
 /// What the dialog needs from outside.
 struct EbookExportServices {
@@ -110,7 +110,7 @@ public:
     const QString& writtenPath() const { return m_writtenPath; }
     /// The format chosen, the script chosen.
     EbookFormat format() const;
-    BookScript script() const;
+    ebook::BookScript script() const;
 
     /// The frame picture path (empty until a template with "1.jpg" has been
     /// shown), the background picture path (the e-book's and the left
@@ -183,4 +183,4 @@ private:
     QLabel* backgroundHolder = nullptr;
 };
 
-} // namespace ebook
+} // namespace workbench

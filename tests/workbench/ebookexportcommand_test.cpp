@@ -83,11 +83,11 @@ private:
     /// Triggers `action`; `onDialog` runs once the export dialog is up (and
     /// must close it). Returns whether a dialog came.
     bool triggerWithDialog(QAction* action,
-                           const std::function<void(ebook::EbookExportDialog&)>& onDialog) {
+                           const std::function<void(workbench::EbookExportDialog&)>& onDialog) {
         bool came = false;
         QTimer::singleShot(0, m_window.get(), [&] {
             auto* dialog =
-                qobject_cast<ebook::EbookExportDialog*>(QApplication::activeModalWidget());
+                qobject_cast<workbench::EbookExportDialog*>(QApplication::activeModalWidget());
             if (dialog != nullptr) {
                 came = true;
                 onDialog(*dialog);
@@ -139,7 +139,7 @@ private slots:
         open();
         m_window->categoryButton(workbench::kSearchView)->click();
         QVERIFY(!triggerWithDialog(control<QAction>(m_window.get(), "actionExportEbook"),
-                                   [](ebook::EbookExportDialog&) {}));
+                                   [](workbench::EbookExportDialog&) {}));
     }
 
     void exportThroughTheWindowGivesAnEbookThatStarts() {
@@ -151,7 +151,7 @@ private slots:
         QString title;
         const bool came = triggerWithDialog(
             control<QAction>(m_window.get(), "actionExportEbook"),
-            [&](ebook::EbookExportDialog& dialog) {
+            [&](workbench::EbookExportDialog& dialog) {
                 title = control<QLineEdit>(&dialog, "titleEdit")->text();
                 auto* list = control<QListWidget>(&dialog, "templateList");
                 for (int i = 0; i < list->count(); ++i) {
@@ -181,7 +181,7 @@ private slots:
         const fs::path output = root() / "乙库.epub";
         const bool came = triggerWithDialog(
             control<QAction>(m_window.get(), "actionExportEbook"),
-            [&](ebook::EbookExportDialog& dialog) {
+            [&](workbench::EbookExportDialog& dialog) {
                 control<QComboBox>(&dialog, "formatChoice")->setCurrentIndex(1);
                 control<QComboBox>(&dialog, "layoutChoice")->setCurrentIndex(1);
                 control<QLineEdit>(&dialog, "pathEdit")->setText(QString::fromStdString(output));
@@ -206,7 +206,7 @@ private slots:
         const fs::path output = root() / "typed.exe";
         QVERIFY(triggerWithDialog(
             control<QAction>(m_window.get(), "actionExportEbook"),
-            [&](ebook::EbookExportDialog& dialog) {
+            [&](workbench::EbookExportDialog& dialog) {
                 control<QLineEdit>(&dialog, "pathEdit")->setText(QString::fromStdString(output));
                 QTest::mouseClick(control<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
             }));

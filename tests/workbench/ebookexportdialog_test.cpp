@@ -89,7 +89,7 @@ private:
     storage::Container m_clipboard;
     fs::path m_templates;
     fs::path m_stub;
-    std::unique_ptr<ebook::EbookExportDialog> m_dialog;
+    std::unique_ptr<workbench::EbookExportDialog> m_dialog;
 
     fs::path dir() const { return toPath(m_dir->path()); }
 
@@ -104,11 +104,11 @@ private:
         writeFile(m_templates / "readme.txt", Bytes{'x'});
     }
 
-    ebook::EbookExportDialog& open(std::size_t rows = 3) {
-        m_dialog = std::make_unique<ebook::EbookExportDialog>(
-            ebook::EbookExportServices{m_prompts, m_files, QStringLiteral("/home/user/Desktop"),
-                                       m_templates, m_stub},
-            ebook::EbookExportLibrary{m_library, rows, QStringLiteral("唐诗库"), m_clipboard},
+    workbench::EbookExportDialog& open(std::size_t rows = 3) {
+        m_dialog = std::make_unique<workbench::EbookExportDialog>(
+            workbench::EbookExportServices{m_prompts, m_files, QStringLiteral("/home/user/Desktop"),
+                                           m_templates, m_stub},
+            workbench::EbookExportLibrary{m_library, rows, QStringLiteral("唐诗库"), m_clipboard},
             nullptr);
         m_dialog->show();
         return *m_dialog;
@@ -192,7 +192,7 @@ private slots:
 
     void showingListsTemplateFoldersAndShowsTheFirst() {
         writeTemplates();
-        ebook::EbookExportDialog& d = open();
+        workbench::EbookExportDialog& d = open();
         QListWidget* list = control<QListWidget>("templateList");
         QStringList rows;
         for (int i = 0; i < list->count(); ++i) {
@@ -233,7 +233,7 @@ private slots:
 
     void templateWithoutFrameKeepsTheFrameShownBefore() {
         writeTemplates();
-        ebook::EbookExportDialog& d = open();
+        workbench::EbookExportDialog& d = open();
         chooseTemplate(1); // b无框
         QCOMPARE(d.framePicturePath(), m_templates / "a正常" / "1.jpg");
         QVERIFY(near(control<QLabel>("frameRight")->pixmap().toImage().pixelColor(8, 8), kRed));
@@ -254,7 +254,7 @@ private slots:
 
     void templateWithoutBackgroundIsReportedAndGivesAnEmptyLine() {
         writeTemplates();
-        ebook::EbookExportDialog& d = open();
+        workbench::EbookExportDialog& d = open();
         m_prompts.expect(ScriptedPrompts::Kind::Error);
         chooseTemplate(2); // c无底: a frame "1.JPG", no background
         QVERIFY(m_prompts.calls().constLast().text.contains(QStringLiteral("2.jpg")));
@@ -278,7 +278,7 @@ private slots:
 
     void backgroundThatIsNoPictureIsReportedOnce() {
         writeTemplates();
-        ebook::EbookExportDialog& d = open();
+        workbench::EbookExportDialog& d = open();
         m_prompts.expect(ScriptedPrompts::Kind::Error);
         chooseTemplate(3); // d坏图
         QCOMPARE(d.backgroundPicturePath(), m_templates / "d坏图" / "2.jpg");
@@ -292,7 +292,7 @@ private slots:
 
     void noTemplatesGiveNoPictures() {
         // No templates folder at all.
-        ebook::EbookExportDialog& d = open();
+        workbench::EbookExportDialog& d = open();
         QCOMPARE(control<QListWidget>("templateList")->count(), 0);
         QVERIFY(d.framePicturePath().empty());
         QVERIFY(d.backgroundPicturePath().empty());
@@ -481,9 +481,9 @@ private slots:
         QCOMPARE(control<QLineEdit>("pathEdit")->text(), QStringLiteral("/books/唐诗.epub"));
         format->setCurrentIndex(0);
         QCOMPARE(control<QLineEdit>("pathEdit")->text(), QStringLiteral("/books/唐诗.exe"));
-        QCOMPARE(ebook::PathForFormat("/a/b.EXE", ebook::EbookFormat::Epub), "/a/b.epub");
-        QCOMPARE(ebook::PathForFormat("/a/b.txt", ebook::EbookFormat::Epub), "/a/b.txt");
-        QCOMPARE(ebook::PathForFormat("/a/exe", ebook::EbookFormat::Epub), "/a/exe");
+        QCOMPARE(workbench::PathForFormat("/a/b.EXE", workbench::EbookFormat::Epub), "/a/b.epub");
+        QCOMPARE(workbench::PathForFormat("/a/b.txt", workbench::EbookFormat::Epub), "/a/b.txt");
+        QCOMPARE(workbench::PathForFormat("/a/exe", workbench::EbookFormat::Epub), "/a/exe");
     }
 
     void executableEbookInTheChosenScript() {
@@ -525,7 +525,7 @@ private slots:
         clickOk();
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(m_dialog->format(), ebook::EbookFormat::Epub);
+        QCOMPARE(m_dialog->format(), workbench::EbookFormat::Epub);
         const fs::path book = dir() / "唐诗.epub";
         QCOMPARE(m_dialog->writtenPath(), fromPath(book));
         // Written in one step: nothing but the book beside it.
@@ -607,7 +607,7 @@ private slots:
 
     void secondOkAndCancelDuringAWriteAreIgnored() {
         m_library = collectionbuilder::MakeLibrary(collectionbuilder::NumberedEntries(2000));
-        ebook::EbookExportDialog& d = open(2000);
+        workbench::EbookExportDialog& d = open(2000);
         setOutput(dir() / "big.exe");
         bool ranDuringWrite = false;
         // Runs in the first turn of the event loop that the export allows.
