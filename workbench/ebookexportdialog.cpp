@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <system_error>
 
 namespace workbench {
@@ -56,6 +57,8 @@ constexpr int kStripHeight = 24; // top and bottom frame strips
 constexpr int kStripWidth = 8;   // left and right frame strips
 constexpr int kChapterPaneWidth = 105;
 constexpr int kEventSliceMs = 15;
+/// How often the wait for the worker writing an EPUB book looks at it.
+constexpr int kWorkerPollMs = 5;
 /// A cover picture larger than this is not read (a template's picture is a
 /// few kilobytes; the decoder bounds the pixels besides).
 constexpr std::uintmax_t kMaxCoverBytes = 16u << 20;
@@ -498,7 +501,18 @@ void EbookExportDialog::writeEpub() {
     try {
         FlagScope writing(m_writing);
         platform::WaitCursor cursor;
-        written = ExportEpub(m_library.library, options, path, exists);
+        // Written on a worker: the windows keep painting while the book of a
+        // large library is made (up to a second). Nothing changes the library
+        // meanwhile: the dialog is modal and ignores its own buttons while
+        // it writes.
+        std::future<bool> job = std::async(std::launch::async, [&] {
+            return ExportEpub(m_library.library, options, path, exists);
+        });
+        do {
+            letEventsRun();
+        } while (job.wait_for(std::chrono::milliseconds(kWorkerPollMs)) !=
+                 std::future_status::ready);
+        written = job.get(); // an error of the worker is thrown here
     } catch (const std::exception& failure) {
         m_services.prompts.error(QString::fromUtf8(failure.what()));
         return;

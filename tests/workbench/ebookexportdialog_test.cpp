@@ -605,10 +605,19 @@ private slots:
         QVERIFY(!fs::exists(dir() / "no-such-folder"));
     }
 
+    void secondOkAndCancelDuringAWriteAreIgnored_data() {
+        QTest::addColumn<bool>("epub");
+        QTest::newRow("executable") << false;
+        QTest::newRow("EPUB, written on a worker") << true;
+    }
+
     void secondOkAndCancelDuringAWriteAreIgnored() {
+        QFETCH(bool, epub);
         m_library = collectionbuilder::MakeLibrary(collectionbuilder::NumberedEntries(2000));
         workbench::EbookExportDialog& d = open(2000);
-        setOutput(dir() / "big.exe");
+        control<QComboBox>("formatChoice")->setCurrentIndex(epub ? 1 : 0);
+        const fs::path output = dir() / (epub ? "big.epub" : "big.exe");
+        setOutput(output);
         bool ranDuringWrite = false;
         // Runs in the first turn of the event loop that the export allows.
         QTimer::singleShot(0, m_dialog.get(), [&] {
@@ -625,7 +634,12 @@ private slots:
         QVERIFY(m_prompts.calls().isEmpty());
         QVERIFY(m_files.calls.isEmpty());
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(ebook::ChapterNames(bookOf(dir() / "big.exe")).size(), std::size_t(2001));
+        if (epub) {
+            const auto files = epubarchive::ByName(epubarchive::ReadArchive(output));
+            QVERIFY(files.at("OEBPS/nav.xhtml").find("诗2000") != std::string::npos);
+        } else {
+            QCOMPARE(ebook::ChapterNames(bookOf(output)).size(), std::size_t(2001));
+        }
     }
 };
 
