@@ -177,17 +177,18 @@ void MainWindow::connectHandlers() {
 }
 
 void MainWindow::createCommands() {
-    // Each binds its menu items and keys; all are children of the window.
+    // Each binds its menu items and keys; all are children of the window,
+    // which keeps a pointer only to those others reach.
     m_entries = new EntryCommands(*this);
     new EntryHistoryCommands(*this, *m_entries);
     m_find = new FindCommands(*this);
     new BookmarkCommands(*this);
-    m_libraryCommands = new LibraryCommands(*this);
-    m_transferCommands = new TransferCommands(*this);
+    new LibraryCommands(*this);
+    new TransferCommands(*this);
     m_datasetImport = new DatasetImportCommand(*this);
-    m_ebookExport = new EbookExportCommand(*this);
+    new EbookExportCommand(*this);
     m_lookCommands = new LookCommands(*this);
-    m_helpCommands = new HelpCommands(*this);
+    new HelpCommands(*this);
 }
 
 // ---- Start-up and exit ------------------------------------------------------
@@ -285,9 +286,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::onFirstShow() {
-    // The bookmarks are listed in their menu.
+    // The bookmarks are listed in their menu, the script notice is shown.
     emit firstShown();
-    m_scriptDisplay->windowShown();
     // The restored entry was selected before the list had its size; bring it
     // to the middle once the list is laid out.
     QTimer::singleShot(0, this, [this] {

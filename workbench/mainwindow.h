@@ -38,16 +38,12 @@ namespace workbench {
 
 class BrowseSettings;
 class DatasetImportCommand;
-class EbookExportCommand;
 class EntryCommands;
 class FindCommands;
-class HelpCommands;
-class LibraryCommands;
 class LookCommands;
 class PaneFonts;
 class ScriptDisplay;
 class SearchView;
-class TransferCommands;
 struct SearchPanelHost;
 
 /// What the window needs from outside.
@@ -299,12 +295,8 @@ private:
     BrowseSettings* m_browseSettings = nullptr;
     EntryCommands* m_entries = nullptr;
     FindCommands* m_find = nullptr;
-    LibraryCommands* m_libraryCommands = nullptr;
-    TransferCommands* m_transferCommands = nullptr;
     DatasetImportCommand* m_datasetImport = nullptr;
-    EbookExportCommand* m_ebookExport = nullptr;
     LookCommands* m_lookCommands = nullptr;
-    HelpCommands* m_helpCommands = nullptr;
 };
 
 } // namespace workbench

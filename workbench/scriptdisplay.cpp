@@ -23,6 +23,11 @@ namespace workbench {
 ScriptDisplay::ScriptDisplay(MainWindow& window)
     : QObject(&window), m_window(window), m_ui(window.ui()), m_model(window.model()),
       m_titles(window.titles()) {
+    // Said once the window is on screen, after start-up's own status texts.
+    connect(&window, &MainWindow::firstShown, this, [this] {
+        m_onScreen = true;
+        syncNotice(); // a 显示 choice the missing dictionaries cannot show
+    });
     connect(m_ui.scriptGroup, &QActionGroup::triggered, this, &ScriptDisplay::onItemTriggered);
     // A renamed entry, or rows listed anew: the heading follows its title.
     connect(&m_titles, &QAbstractItemModel::dataChanged, this,
@@ -156,11 +161,6 @@ void ScriptDisplay::syncNotice() {
         m_window.showFeedback(QString::fromStdString(storage::ScriptSupportError()) +
                               QStringLiteral("；按原文显示"));
     }
-}
-
-void ScriptDisplay::windowShown() {
-    m_onScreen = true;
-    syncNotice(); // a 显示 choice the missing dictionaries cannot show
 }
 
 } // namespace workbench

@@ -47,8 +47,6 @@ public:
     /// panes' stored text under a converting choice; the missing
     /// dictionaries once the window is on screen.
     void syncNotice();
-    /// The window is on screen for the first time.
-    void windowShown();
 
 private:
     void onItemTriggered(QAction* item);

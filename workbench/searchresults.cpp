@@ -43,7 +43,7 @@ public:
 
     /// Starts marking `hits` in `format`, dropping the marks there were.
     void start(std::vector<TextRange> hits, const QTextCharFormat& format) {
-        stop();
+        forget(); // the first step replaces the marks there were
         m_hits = std::move(hits);
         if (m_hits.size() > kMaxMarkedHits) {
             m_hits.resize(kMaxMarkedHits);
@@ -59,10 +59,7 @@ public:
 
     /// Drops the marks, also those still to come.
     void stop() {
-        m_timer.stop();
-        m_hits.clear();
-        m_selections.clear();
-        m_marked = 0;
+        forget();
         m_pane->setExtraSelections({});
     }
 
@@ -85,6 +82,14 @@ private:
         });
         // Another text: the marks still to come belong to the text before.
         connect(pane->document(), &QTextDocument::contentsChanged, &m_timer, &QTimer::stop);
+    }
+
+    /// No hits, none marked, no step to come; the pane keeps its marks.
+    void forget() {
+        m_timer.stop();
+        m_hits.clear();
+        m_selections.clear();
+        m_marked = 0;
     }
 
     /// The position of the last character the pane shows.

@@ -23,29 +23,10 @@
 
 using collectionbuilder::MakeLibrary;
 using collectionbuilder::NumberedEntries;
+using windowfixture::OnNextModal;
 using windowfixture::SettingValue;
 using windowfixture::Type;
 using workbench::MainWindow;
-
-namespace {
-
-/// Runs `script` on the modal dialog that the next call opens, as soon as it
-/// is shown; `seen` tells whether it ran.
-void OnNextModal(const std::function<void(QWidget*)>& script, bool* seen) {
-    *seen = false;
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [script, seen, poll] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-            *seen = true;
-            script(modal);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
-} // namespace
 
 class BrowseTest : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "storage/poetryimport.h"
 #include "windowfixture.h"
 #include "workbench/datasetimport.h"
+#include "workbench/libraryselector.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -58,13 +59,7 @@ class DatasetWindowTest : public QObject {
         return package;
     }
 
-    QStringList selectorItems() const {
-        QStringList items;
-        for (int i = 0; i < f.librarySelector()->count(); ++i) {
-            items << f.librarySelector()->itemText(i);
-        }
-        return items;
-    }
+    QStringList selectorItems() const { return workbench::SelectorItems(f.librarySelector()); }
 
 private slots:
     void init() {

@@ -25,12 +25,6 @@ using windowfixture::ReadLibrary;
 using windowfixture::Stored;
 using windowfixture::Type;
 
-#define QVERIFY_IN_STEP()                                                                          \
-    do {                                                                                           \
-        QString why;                                                                               \
-        QVERIFY2(f.inStep(&why), qPrintable(why));                                                 \
-    } while (false)
-
 class UndoTest : public QObject {
     Q_OBJECT
 

@@ -21,9 +21,35 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
+/// Checks that the library in memory of the test's fixture `f` is in step
+/// with itself and with the entry list, saying why not.
+#define QVERIFY_IN_STEP()                                                                          \
+    do {                                                                                           \
+        QString why;                                                                               \
+        QVERIFY2(f.inStep(&why), qPrintable(why));                                                 \
+    } while (false)
+
 namespace windowfixture {
+
+/// Runs `script` on the modal dialog that the next call opens, as soon as it
+/// is shown; `seen` tells whether it ran.
+inline void OnNextModal(const std::function<void(QWidget*)>& script, bool* seen) {
+    *seen = false;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [script, seen, poll] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            *seen = true;
+            script(modal);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
